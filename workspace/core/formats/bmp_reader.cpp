@@ -1,0 +1,408 @@
+#include "workspace/core/formats/bmp_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "workspace/core/image/image_plane.h"
+
+namespace {
+
+constexpr uint64_t kFileHeaderBytes = 14;
+constexpr uint64_t kCoreHeaderBytes = 12;
+
+// Compression field of the info header.
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitfields = 3;
+constexpr uint32_t kAlphaBitfields = 6;
+
+// A picture within the plane limit at 32 bits per pixel, with room to spare
+// for headers, palette and gaps; nothing larger can be a bitmap we accept.
+constexpr uint64_t kMaxFileBytes = uint64_t{kMaxPlaneWords} * 4 + (uint64_t{1} << 20);
+
+uint32_t readU16(std::span<const uint8_t> d, uint64_t at) {
+    return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8;
+}
+
+uint32_t readU32(std::span<const uint8_t> d, uint64_t at) {
+    return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
+           static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
+}
+
+// One colour channel of a 16 or 32-bit pixel: where its bits sit and how they
+// scale to 0..255 (rounded, so 5 bits of 31 give 255 and 6 bits of 63 too).
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+    std::array<uint8_t, 256> table{};  // for max <= 255, saves a division per pixel
+
+    uint8_t scale(uint32_t pixel) const {
+        uint32_t value = (pixel & mask) >> shift;
+        if (max <= 255) return table[value];
+        return static_cast<uint8_t>((uint64_t{value} * 255 + max / 2) / max);
+    }
+};
+
+// False for a mask whose bits are not contiguous: no writer produces one and
+// its meaning would be a guess.
+bool makeChannel(uint32_t mask, Channel& channel) {
+    channel = Channel{};
+    if (mask == 0) return true;  // absent channel: always 0
+    channel.mask = mask;
+    channel.shift = std::countr_zero(mask);
+    uint32_t bits = mask >> channel.shift;
+    if ((bits & (bits + 1)) != 0) return false;
+    channel.max = bits;
+    if (bits <= 255) {
+        for (uint32_t v = 0; v <= bits; ++v)
+            channel.table[v] = static_cast<uint8_t>((v * 255 + bits / 2) / bits);
+    }
+    return true;
+}
+
+// Everything the pixel decoding needs, taken from the headers and checked
+// against the data.
+struct Layout {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool topDown = false;
+    uint32_t bpp = 0;
+    uint32_t compression = kRgb;
+    uint64_t pixelOffset = 0;
+    uint64_t pixelEnd = 0;                   // end of the pixel data (RLE stream end)
+    uint64_t stride = 0;                     // bytes per stored row, padded to 4
+    std::array<uint8_t, 256 * 3> palette{};  // B, G, R; entries not in the file stay black
+    Channel red, green, blue;
+};
+
+BmpStatus readLayout(std::span<const uint8_t> d, size_t maxPixels, Layout& L) {
+    if (d.size() < 2 || d[0] != 'B' || d[1] != 'M') return BmpStatus::NotBitmap;
+    const uint64_t size = d.size();
+    if (size < kFileHeaderBytes + 4) return BmpStatus::Corrupt;
+    const uint64_t pixelOffset = readU32(d, 10);
+    const uint64_t headerSize = readU32(d, 14);
+    if (headerSize < kCoreHeaderBytes || kFileHeaderBytes + headerSize > size)
+        return BmpStatus::Corrupt;
+
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bpp = 0;
+    uint32_t compression = kRgb;
+    uint64_t colorsUsed = 0;
+    uint64_t sizeImage = 0;
+    uint64_t paletteEntryBytes = 4;
+    if (headerSize == kCoreHeaderBytes) {
+        width = readU16(d, 18);
+        height = readU16(d, 20);
+        bpp = readU16(d, 24);
+        paletteEntryBytes = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        width = static_cast<int32_t>(readU32(d, 18));
+        height = static_cast<int32_t>(readU32(d, 22));
+        bpp = readU16(d, 28);
+        compression = readU32(d, 30);
+        sizeImage = readU32(d, 34);
+        colorsUsed = readU32(d, 46);
+    } else {
+        // The 64-byte OS/2 header gives the compression field other meanings.
+        return BmpStatus::Unsupported;
+    }
+
+    switch (compression) {
+        case kRgb:
+            break;
+        case kRle8:
+            if (bpp != 8) return BmpStatus::Corrupt;
+            break;
+        case kRle4:
+            if (bpp != 4) return BmpStatus::Corrupt;
+            break;
+        case kBitfields:
+        case kAlphaBitfields:
+            if (bpp != 16 && bpp != 32) return BmpStatus::Corrupt;
+            break;
+        default:  // embedded JPEG or PNG, CMYK and other rarities
+            return BmpStatus::Unsupported;
+    }
+    switch (bpp) {
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        case 2:
+        case 64:
+            return BmpStatus::Unsupported;
+        default:
+            return BmpStatus::Corrupt;
+    }
+
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    const uint64_t pixelLimit = std::min<uint64_t>(maxPixels, kMaxPlaneWords);
+    if (width <= 0 || height <= 0 ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > pixelLimit)
+        return BmpStatus::Corrupt;
+    // Compressed bitmaps are always stored bottom-up.
+    if (topDown && (compression == kRle8 || compression == kRle4)) return BmpStatus::Corrupt;
+
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue of 5-5-5
+    if (bpp == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    uint64_t tableOffset = kFileHeaderBytes + headerSize;  // masks or palette follow the header
+    if (compression == kBitfields || compression == kAlphaBitfields) {
+        uint64_t maskAt = kFileHeaderBytes + 40;
+        if (headerSize == 40) {
+            // The plain info header has the masks after it (alpha too, when named).
+            uint64_t maskBytes = compression == kAlphaBitfields ? 16 : 12;
+            if (tableOffset + maskBytes > size) return BmpStatus::Corrupt;
+            tableOffset += maskBytes;
+        }
+        for (int i = 0; i < 3; ++i) masks[i] = readU32(d, maskAt + 4 * static_cast<uint64_t>(i));
+    }
+    Channel* channels[3] = {&L.red, &L.green, &L.blue};
+    for (int i = 0; i < 3; ++i)
+        if (!makeChannel(masks[i], *channels[i])) return BmpStatus::Corrupt;
+
+    if (pixelOffset < tableOffset || pixelOffset > size) return BmpStatus::Corrupt;
+    if (bpp <= 8) {
+        const uint64_t fullPalette = uint64_t{1} << bpp;
+        uint64_t count = fullPalette;
+        if (headerSize == kCoreHeaderBytes) {
+            // Old writers store only the entries they use; the pixel offset tells.
+            count = std::min(fullPalette, (pixelOffset - tableOffset) / paletteEntryBytes);
+        } else if (colorsUsed != 0) {
+            if (colorsUsed > fullPalette) return BmpStatus::Corrupt;
+            count = colorsUsed;
+        }
+        if (tableOffset + count * paletteEntryBytes > pixelOffset) return BmpStatus::Corrupt;
+        for (uint64_t i = 0; i < count; ++i) {
+            uint64_t at = tableOffset + i * paletteEntryBytes;
+            L.palette[i * 3] = d[at];
+            L.palette[i * 3 + 1] = d[at + 1];
+            L.palette[i * 3 + 2] = d[at + 2];
+        }
+    }
+
+    const uint64_t bitsPerRow = static_cast<uint64_t>(width) * bpp;
+    L.stride = (bitsPerRow + 31) / 32 * 4;
+    if (compression == kRle8 || compression == kRle4) {
+        L.pixelEnd = sizeImage != 0 ? pixelOffset + sizeImage : size;
+        if (L.pixelEnd > size) return BmpStatus::Corrupt;
+    } else {
+        // The padding of the last row may be missing; its pixels may not.
+        L.pixelEnd =
+            pixelOffset + L.stride * static_cast<uint64_t>(height - 1) + (bitsPerRow + 7) / 8;
+        if (L.pixelEnd > size) return BmpStatus::Corrupt;
+    }
+
+    L.width = static_cast<int32_t>(width);
+    L.height = static_cast<int32_t>(height);
+    L.topDown = topDown;
+    L.bpp = bpp;
+    L.compression = compression;
+    L.pixelOffset = pixelOffset;
+    return BmpStatus::Ok;
+}
+
+void putIndex(const Layout& L, uint8_t index, uint8_t* out) {
+    std::memcpy(out, &L.palette[static_cast<size_t>(index) * 3], 3);
+}
+
+void putMasked(const Layout& L, uint32_t pixel, uint8_t* out) {
+    out[0] = L.blue.scale(pixel);
+    out[1] = L.green.scale(pixel);
+    out[2] = L.red.scale(pixel);
+}
+
+void decodeRow(const Layout& L, const uint8_t* s, uint8_t* out) {
+    const int32_t w = L.width;
+    switch (L.bpp) {
+        case 1:
+            for (int32_t x = 0; x < w; ++x, out += 3)
+                putIndex(L, static_cast<uint8_t>((s[x >> 3] >> (7 - (x & 7))) & 1), out);
+            break;
+        case 4:
+            for (int32_t x = 0; x < w; ++x, out += 3)
+                putIndex(L, static_cast<uint8_t>((s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F), out);
+            break;
+        case 8:
+            for (int32_t x = 0; x < w; ++x, out += 3) putIndex(L, s[x], out);
+            break;
+        case 16:
+            for (int32_t x = 0; x < w; ++x, out += 3, s += 2)
+                putMasked(L, static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8, out);
+            break;
+        case 24:
+            std::memcpy(out, s, static_cast<size_t>(w) * 3);
+            break;
+        case 32:
+            for (int32_t x = 0; x < w; ++x, out += 3, s += 4)
+                putMasked(L,
+                          static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
+                              static_cast<uint32_t>(s[2]) << 16 | static_cast<uint32_t>(s[3]) << 24,
+                          out);
+            break;
+        default:
+            break;
+    }
+}
+
+void decodeUncompressed(std::span<const uint8_t> d, const Layout& L, std::vector<uint8_t>& bgr) {
+    const size_t outStride = static_cast<size_t>(L.width) * 3;
+    for (int32_t y = 0; y < L.height; ++y) {
+        const uint64_t stored = L.topDown ? y : L.height - 1 - y;
+        decodeRow(L, d.data() + L.pixelOffset + stored * L.stride,
+                  bgr.data() + static_cast<size_t>(y) * outStride);
+    }
+}
+
+// Run-length encoded 8 or 4-bit indexes. Pixels that the stream skips (end
+// of line, delta, early end of bitmap) keep index 0. A run or literal that
+// leaves its row or the picture, or a stream that stops before the picture
+// is complete, makes the file Corrupt.
+BmpStatus decodeRle(std::span<const uint8_t> d, const Layout& L, std::vector<uint8_t>& bgr) {
+    const int64_t w = L.width;
+    const int64_t h = L.height;
+    const bool four = L.compression == kRle4;
+    std::vector<uint8_t> index(static_cast<size_t>(w * h), 0);  // stored order: bottom row first
+    uint64_t p = L.pixelOffset;
+    const uint64_t end = L.pixelEnd;
+    int64_t x = 0;
+    int64_t y = 0;
+    auto put = [&](uint8_t value) {
+        if (y >= h || x >= w) return false;
+        index[static_cast<size_t>(y * w + x)] = value;
+        ++x;
+        return true;
+    };
+    for (;;) {
+        if (end - p < 2) {
+            bool complete = y >= h || (y == h - 1 && x == w);
+            if (!complete) return BmpStatus::Corrupt;
+            break;
+        }
+        const uint8_t count = d[p];
+        const uint8_t value = d[p + 1];
+        p += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i) {
+                uint8_t v =
+                    four ? static_cast<uint8_t>((i & 1) ? value & 0x0F : value >> 4) : value;
+                if (!put(v)) return BmpStatus::Corrupt;
+            }
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            if (++y > h) return BmpStatus::Corrupt;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // delta: move right and up
+            if (end - p < 2) return BmpStatus::Corrupt;
+            x += d[p];
+            y += d[p + 1];
+            p += 2;
+            if (x > w || y > h) return BmpStatus::Corrupt;
+        } else {  // literal pixels, padded to an even number of bytes
+            const uint64_t bytes = four ? (value + 1u) / 2 : value;
+            if (end - p < bytes) return BmpStatus::Corrupt;
+            for (unsigned i = 0; i < value; ++i) {
+                uint8_t v = four ? static_cast<uint8_t>((d[p + i / 2] >> ((i & 1) ? 0 : 4)) & 0x0F)
+                                 : d[p + i];
+                if (!put(v)) return BmpStatus::Corrupt;
+            }
+            p += std::min(bytes + (bytes & 1), end - p);
+        }
+    }
+    const size_t outStride = static_cast<size_t>(w) * 3;
+    for (int64_t row = 0; row < h; ++row) {
+        const uint8_t* s = index.data() + static_cast<size_t>((h - 1 - row) * w);
+        uint8_t* o = bgr.data() + static_cast<size_t>(row) * outStride;
+        for (int64_t i = 0; i < w; ++i, o += 3) putIndex(L, s[i], o);
+    }
+    return BmpStatus::Ok;
+}
+
+// Reads until the end of the file; false on a read error or when the file
+// grew beyond `limit` while being read.
+bool readRest(int fd, uint64_t limit, std::vector<uint8_t>& data) {
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (data.size() + static_cast<uint64_t>(n) > limit) return false;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+}
+
+}  // namespace
+
+BmpStatus DecodeBmp(std::span<const uint8_t> data, RgbImage& out, size_t maxPixels) {
+    Layout layout;
+    BmpStatus status = readLayout(data, maxPixels, layout);
+    if (status != BmpStatus::Ok) return status;
+    RgbImage image;
+    image.width = layout.width;
+    image.height = layout.height;
+    image.bgr.resize(static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height) * 3);
+    if (layout.compression == kRle8 || layout.compression == kRle4) {
+        status = decodeRle(data, layout, image.bgr);
+        if (status != BmpStatus::Ok) return status;
+    } else {
+        decodeUncompressed(data, layout, image.bgr);
+    }
+    out = std::move(image);
+    return BmpStatus::Ok;
+}
+
+BmpStatus DecodeBmp(std::span<const uint8_t> data, RgbImage& out) {
+    return DecodeBmp(data, out, kMaxPlaneWords);
+}
+
+BmpStatus ReadBmpFile(const std::string& path, RgbImage& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return BmpStatus::CannotOpen;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return BmpStatus::CannotOpen;
+    // Look at the signature before reading a large file through.
+    uint8_t magic[2] = {0, 0};
+    size_t got = 0;
+    while (got < sizeof magic) {
+        ssize_t n = ::read(fd, magic + got, sizeof magic - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return BmpStatus::CannotOpen;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < 2 || magic[0] != 'B' || magic[1] != 'M') return BmpStatus::NotBitmap;
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) return BmpStatus::Unsupported;
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(info.st_size));
+    data.assign(magic, magic + 2);
+    if (!readRest(fd, kMaxFileBytes, data)) return BmpStatus::CannotOpen;
+    return DecodeBmp(data, out);
+}
