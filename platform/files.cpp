@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 
@@ -66,10 +69,14 @@ std::string fileNamePart(std::string_view path) {
 namespace {
 
 // A save's temporary file is hidden beside its target and named after the
-// target, this program and the saving process: ".<name>.vantu-save-<pid>".
-// No user file plausibly has such a name, so cleaning up after killed saves
-// cannot take anything of the user's.
+// target, this program, the saving process and a random part:
+// ".<name>.vantu-save-<pid>.<random>". No user file plausibly has such a
+// name, so cleaning up after killed saves cannot take anything of the
+// user's; the random part keeps anyone from taking the names of the next
+// saves beforehand, and the number tells whether the saver still runs.
 constexpr std::string_view kTempMarker = ".vantu-save-";
+constexpr size_t kRandomLength = 12;
+constexpr std::string_view kRandomLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // The folder part of a path with its '/' ("" for a bare name) and the name.
 struct PathParts {
@@ -89,7 +96,7 @@ PathParts splitPath(const std::string& path) {
 // one, so that two long names sharing their start never share temporaries.
 std::string tempPrefixFor(const std::string& name) {
     constexpr size_t kPidDigits = 10;
-    constexpr size_t kNameRoom = 255 - 1 - kTempMarker.size() - kPidDigits;
+    constexpr size_t kNameRoom = 255 - 1 - kTempMarker.size() - kPidDigits - 1 - kRandomLength;
     if (name.size() <= kNameRoom) return "." + name + std::string(kTempMarker);
     char digest[18];
     std::snprintf(digest, sizeof digest, "~%016llx",
@@ -97,11 +104,41 @@ std::string tempPrefixFor(const std::string& name) {
     return "." + name.substr(0, kNameRoom - 17) + digest + std::string(kTempMarker);
 }
 
+std::string randomPart() {
+    unsigned char bytes[kRandomLength];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without the kernel's randomness the name is only harder to guess;
+        // O_EXCL still keeps the save from writing into anything planted.
+        static std::atomic<uint64_t> counter{0};
+        uint64_t seed =
+            static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+            ++counter;
+        for (unsigned char& byte : bytes) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            byte = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::string text(kRandomLength, '0');
+    for (size_t k = 0; k < kRandomLength; ++k)
+        text[k] = kRandomLetters[bytes[k] % kRandomLetters.size()];
+    return text;
+}
+
 // The process whose save of `name` left `entry`, or 0 when `entry` is not a
-// temporary of that name.
+// temporary of that name. Names without the random part, which earlier
+// versions wrote, count too.
 pid_t saverOf(std::string_view entry, const std::string& prefix) {
     if (!entry.starts_with(prefix)) return 0;
-    const std::string_view digits = entry.substr(prefix.size());
+    std::string_view digits = entry.substr(prefix.size());
+    const size_t dot = digits.find('.');
+    if (dot != std::string_view::npos) {
+        const std::string_view random = digits.substr(dot + 1);
+        if (random.size() != kRandomLength ||
+            random.find_first_not_of(kRandomLetters) != std::string_view::npos)
+            return 0;
+        digits = digits.substr(0, dot);
+    }
     if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
     long long pid = 0;
     for (char c : digits) {
@@ -117,14 +154,6 @@ bool ownRegularFile(int folder, const char* name) {
     struct stat info {};
     return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
            info.st_uid == ::geteuid();
-}
-
-// Whether what holds a temporary's name may go: a killed save's file, or a
-// link someone put there (removing a link leaves what it points to).
-bool leftoverOrLink(const std::string& temp) {
-    struct stat info {};
-    return ownRegularFile(AT_FDCWD, temp.c_str()) ||
-           (::lstat(temp.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
 }
 
 bool processAlive(pid_t pid) {
@@ -149,14 +178,31 @@ void removeDeadSaveLeftovers(const PathParts& target) {
     ::closedir(dir);
 }
 
+// Whether the link `link` may be followed. In a sticky folder anyone may
+// write (/tmp), anyone may also leave a link under the name a user is about
+// to save: the kernel follows such a link only when it is the user's or the
+// folder owner's, and a save that follows links itself must do the same, or
+// it writes wherever the link's owner chose.
+bool mayFollowLink(const std::string& link, const struct stat& info) {
+    if (info.st_uid == ::geteuid()) return true;
+    const std::string folder = splitPath(link).folder;
+    struct stat holder {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &holder) != 0) return false;
+    const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+    return !shared || info.st_uid == holder.st_uid;
+}
+
 // The file a save to `path` replaces: symbolic links are followed to the end
 // of their chain, so that the link stays a link and what it points to gets
-// the new content. Nothing for a chain that does not end (a loop).
+// the new content. Nothing for a chain longer than the kernel follows (a
+// loop), or through a link another user left in a shared folder.
 std::optional<std::string> savedFilePath(const std::string& path) {
+    constexpr int kMaxLinks = 40;  // what the kernel follows before ELOOP
     std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int links = 0;; ++links) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        if (links == kMaxLinks || !mayFollowLink(current, info)) return std::nullopt;
         char target[PATH_MAX];
         const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
         if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
@@ -164,7 +210,6 @@ std::optional<std::string> savedFilePath(const std::string& path) {
         current =
             link.front() == '/' ? std::string(link) : splitPath(current).folder + std::string(link);
     }
-    return std::nullopt;
 }
 
 bool writeAll(int fd, std::string_view content) {
@@ -182,14 +227,19 @@ bool writeAll(int fd, std::string_view content) {
 
 // The temporary is always created afresh, never opened through a link or
 // over a file someone else put under its name: in a shared folder that
-// would write where they chose. One of that name left by an earlier process
-// with our number is a killed save's and goes.
-int createTemporary(const std::string& temp, mode_t mode) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int fd = ::open(temp.c_str(), kFlags, mode);
-    if (fd < 0 && errno == EEXIST && leftoverOrLink(temp) && ::unlink(temp.c_str()) == 0)
+// would write where they chose. A name already taken is left to whoever
+// holds it and another is drawn. The temporary's path, or nothing.
+std::optional<std::string> createTemporary(const PathParts& target, mode_t mode, int& fd) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const std::string start =
+        target.folder + tempPrefixFor(target.name) + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = start + randomPart();
         fd = ::open(temp.c_str(), kFlags, mode);
-    return fd;
+        if (fd >= 0) return temp;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // The new file keeps the owner, group and permission bits of the one it
@@ -207,7 +257,9 @@ void keepOwnerAndMode(int fd, const struct stat& old) {
 
 }  // namespace
 
-bool mayReplaceFile(const std::string& path) {
+namespace {
+
+bool mayReplaceResolved(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
     // A folder, device or pipe is no file to replace: renaming over
@@ -215,24 +267,39 @@ bool mayReplaceFile(const std::string& path) {
     return S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) == 0;
 }
 
+}  // namespace
+
+bool mayReplaceFile(const std::string& path) {
+    const std::optional<std::string> target = savedFilePath(path);
+    return target && mayReplaceResolved(*target);
+}
+
 bool writeWholeFileAtomically(const std::string& path, std::string_view content) {
     const std::optional<std::string> target = savedFilePath(path);
-    if (!target || !mayReplaceFile(*target)) return false;
+    if (!target || !mayReplaceResolved(*target)) return false;
     struct stat existing {};
     const bool replaces = ::stat(target->c_str(), &existing) == 0;
     const PathParts parts = splitPath(*target);
     removeDeadSaveLeftovers(parts);
-    const std::string temp = parts.folder + tempPrefixFor(parts.name) + std::to_string(::getpid());
     // Until the new file has the old one's permissions only its owner may
     // open it, so what a private file holds is never open to others.
-    const int fd = createTemporary(temp, replaces ? 0600 : 0644);
-    if (fd < 0) return false;
+    int fd = -1;
+    const std::optional<std::string> temp = createTemporary(parts, replaces ? 0600 : 0644, fd);
+    if (!temp) return false;
     if (replaces) keepOwnerAndMode(fd, existing);
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), target->c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
+    if (ok && std::rename(temp->c_str(), target->c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp->c_str());
     return ok;
+}
+
+std::optional<std::string> createPrivateFolder(const std::string& parent, std::string_view prefix) {
+    std::string pattern = parent;
+    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+    pattern += std::string(prefix) + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+    return pattern + "/";
 }
 
 }  // namespace platform

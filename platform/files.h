@@ -26,10 +26,13 @@ int64_t readAt(int fd, uint64_t offset, void* out, size_t count);
 // it is no part of the first line, and every reader of a text file skips it.
 size_t byteOrderMarkLength(std::string_view text);
 
-// Writes to a hidden temporary file beside `path` (".<name>.vantu-save-<pid>")
-// and renames it over `path`, so a failed or interrupted write never leaves a
-// half-written file behind. A symbolic link is followed to the file it points
-// to, which is replaced; the link stays. A file the user may not write, and
+// Writes to a hidden temporary file beside `path`
+// (".<name>.vantu-save-<pid>.<random>") and renames it over `path`, so a
+// failed or interrupted write never leaves a half-written file behind. A
+// symbolic link is followed to the file it points to, which is replaced; the
+// link stays. A link another user left in a sticky folder anyone may write
+// (/tmp) is not followed unless that user owns the folder, as the kernel
+// does not follow it: the save is refused. A file the user may not write, and
 // anything that is no plain file, is left alone (false); one that is
 // replaced keeps its permission bits, and its owner and group where the
 // user may give them.
@@ -38,11 +41,17 @@ size_t byteOrderMarkLength(std::string_view text);
 // Returns false (and leaves any old file untouched) on any failure.
 bool writeWholeFileAtomically(const std::string& path, std::string_view content);
 
-// Whether the user may write the file at `path` (following links); true when
-// there is none, false for a folder, device or pipe. Saves leave a file the
+// Whether the user may write the file at `path` (following links as a save
+// does: false through a link the save refuses); true when there is none,
+// false for a folder, device or pipe. Saves leave a file the
 // user may not write alone, although a writable folder would let them
 // replace it.
 bool mayReplaceFile(const std::string& path);
+
+// A new folder under `parent` named `prefix` and a unique random ending, that
+// only this user may enter (0700): what is written in it is where no one
+// else can put a link or file first. Its path ending in '/', or nothing.
+std::optional<std::string> createPrivateFolder(const std::string& parent, std::string_view prefix);
 
 // The file-name part of a path: what follows its last '/' or '\' (paths
 // typed on Windows keep working).

@@ -1,6 +1,6 @@
 // The report window's commands that write the feature-selection file:
 // "Save selected..." and "R62 analysis", which hands a temporary copy of the
-// file to r62.
+// file to r62 in a folder of its own.
 #include <QGuiApplication>
 #include <QProcess>
 #include <QString>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include "analysis/core/reports/selection_file.h"
 #include "analysis/forms/report_window.h"
@@ -93,7 +94,15 @@ void TReport::AnalysewithR621Click() {
                                   platform::MessageButtons::Ok, platform::MessageIcon::Warning);
             return;
         }
-        writeSelectionFile(handOver.path, file);
+        // Never a fixed name in the shared temporary folder: another user
+        // could have put a link there, and r62 would read what they chose.
+        if (const std::optional<std::string> folder =
+                makeHandOverFolder(desktop.temporaryFolder())) {
+            handOver = r62HandOver(desktop.programFolder(), *folder);
+            writeSelectionFile(handOver.path, file);
+        } else {
+            file.status = SelectionStatus::CannotCreate;
+        }
     }
     if (file.status == SelectionStatus::CannotCreate) {
         // r62 must not be given an old or missing file as if it were this one.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <regex>
@@ -103,7 +104,24 @@ class ReportWindowSelectionTest : public ::testing::Test {
         _Report->action("Save selecte&d...")->trigger();
     }
     void handOver() { _Report->action("&R62 analysis")->trigger(); }
-    std::string handOverPath() const { return temporaryFolder + "temp.sel"; }
+    // The file in the private folder the last hand-over made, or where it
+    // would be without one.
+    std::string handOverPath() const {
+        std::string folder = temporaryFolder;
+        auto newest = std::filesystem::file_time_type::min();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder, ec))
+            if (entry.path().filename().string().starts_with(kHandOverFolderPrefix) &&
+                entry.last_write_time() >= newest) {
+                newest = entry.last_write_time();
+                folder = entry.path().string() + "/";
+            }
+        return folder + "temp.sel";
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // A hand-over r62 would refuse: nothing starts, the old file stays and
     // one warning says why.
     void expectRefused(const std::string& reason) {
@@ -282,21 +300,47 @@ TEST_F(ReportWindowSelectionTest, HandOverStartsR62BesideVantuWithTheFileAsOneAr
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.fileDialogs.empty());
 
-    const std::string text = temp.read("with blank/temp.sel");
+    const std::string text = readFile(handOverPath());
     EXPECT_EQ(text.substr(0, 24), "*label\r\nconverted data: ");
     EXPECT_EQ(featuresOf(text), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(text.substr(text.size() - 6), "\r\n*end");
 }
 
-TEST_F(ReportWindowSelectionTest, HandOverOverwritesTheTemporaryFile) {
+// The file goes to a folder made for it that only the user may enter, so
+// nothing another user put in the temporary folder is written through or
+// read by r62; folders of old hand-overs lose their file.
+TEST_F(ReportWindowSelectionTest, HandOverWritesInAFreshPrivateFolder) {
+    namespace fs = std::filesystem;
     handOverDocument({"a"});
     _Report->ReportRefreshTabs();
-    temp.write("with blank/temp.sel", "old");
+    const std::string notes = dir.write("notes.txt", "notes");
+    fs::create_symlink(notes, temporaryFolder + "temp.sel");
+    auto oldHandOver = [this](const std::string& name, bool withResult) {
+        fs::create_directory(temporaryFolder + name);
+        temp.write("with blank/" + name + "/temp.sel", "old");
+        if (withResult) temp.write("with blank/" + name + "/result.kme", "r62's");
+        fs::last_write_time(temporaryFolder + name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    oldHandOver("vantu-r62-stale1", false);
+    oldHandOver("vantu-r62-stale2", true);
     handOver();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, program());
-    EXPECT_EQ(started[0].argument, handOverPath());
-    EXPECT_EQ(featuresOf(temp.read("with blank/temp.sel")), (std::vector<std::string>{"a"}));
+    const fs::path path = started[0].argument;
+    EXPECT_EQ(path.filename(), "temp.sel");
+    EXPECT_EQ(path.parent_path().parent_path().string() + "/", temporaryFolder);
+    EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(featuresOf(readFile(path)), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(readFile(notes), "notes");
+    EXPECT_FALSE(fs::exists(temporaryFolder + "vantu-r62-stale1"));
+    EXPECT_FALSE(fs::exists(temporaryFolder + "vantu-r62-stale2/temp.sel"));
+    EXPECT_EQ(temp.read("with blank/vantu-r62-stale2/result.kme"), "r62's");
+
+    handOver();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NE(fs::path(started[1].argument).parent_path(), path.parent_path());
+    EXPECT_TRUE(fs::exists(path));  // r62 may not have read it yet
 }
 
 TEST_F(ReportWindowSelectionTest, WhenR62CannotStartTheFileOpensWithItsProgram) {
@@ -364,7 +408,7 @@ TEST_F(ReportWindowSelectionTest, MoreFeaturesThanR62ReadsAreRefusedBeforeAnythi
     selectFeatureName("f7", false);
     handOver();
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(featuresOf(temp.read("with blank/temp.sel")).size(), 30u);
+    EXPECT_EQ(featuresOf(readFile(handOverPath())).size(), 30u);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

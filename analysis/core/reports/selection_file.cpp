@@ -1,5 +1,10 @@
 #include "analysis/core/reports/selection_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -251,9 +256,49 @@ SelectionOrder selectionOrderForKeys(bool shift, bool ctrl) {
     return SelectionOrder::Ranking;
 }
 
-R62HandOver r62HandOver(std::string_view programFolder, std::string_view temporaryFolder) {
+R62HandOver r62HandOver(std::string_view programFolder, std::string_view handOverFolder) {
     return {std::string(programFolder) + std::string(kR62ProgramName),
-            std::string(temporaryFolder) + std::string(kHandOverFileName)};
+            std::string(handOverFolder) + std::string(kHandOverFileName)};
+}
+
+namespace {
+
+// A folder keeps anything else the user saved in it (r62's dialogs may
+// start there): only the hand-over file goes, and the folder when empty.
+void removeStaleHandOverFolders(const std::string& temporaryFolder) {
+    const int parent = ::open(temporaryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return;
+    DIR* dir = ::fdopendir(parent);
+    if (dir == nullptr) {
+        ::close(parent);
+        return;
+    }
+    const std::time_t staleBefore = std::time(nullptr) - kStaleHandOverSeconds;
+    const std::string handOverFile(kHandOverFileName);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kHandOverFolderPrefix) ||
+            name.size() != kHandOverFolderPrefix.size() + 6)
+            continue;
+        struct stat info {};
+        if (::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime > staleBefore)
+            continue;
+        const int folder =
+            ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        ::unlinkat(folder, handOverFile.c_str(), 0);
+        ::close(folder);
+        ::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder) {
+    removeStaleHandOverFolders(temporaryFolder);
+    return platform::createPrivateFolder(temporaryFolder, kHandOverFolderPrefix);
 }
 
 std::string r62RefusalText(const SelectionFile& file) {

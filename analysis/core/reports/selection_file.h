@@ -125,10 +125,20 @@ SelectionOrder selectionOrderForKeys(bool shift, bool ctrl);
 // temporary file as its one argument.
 struct R62HandOver {
     std::string program;  // programFolder + "r62"
-    std::string path;     // temporaryFolder + "temp.sel"
+    std::string path;     // handOverFolder + "temp.sel"
 };
 // Both folders end in their separator, as the platform gives them.
-R62HandOver r62HandOver(std::string_view programFolder, std::string_view temporaryFolder);
+R62HandOver r62HandOver(std::string_view programFolder, std::string_view handOverFolder);
+
+// The folder one hand-over's file is written in: made afresh under the
+// temporary folder, private to the user, so that no one else can have put a
+// link or a file under its name (ends in '/'); nothing when it cannot be
+// made. Folders of this user's earlier hand-overs older than
+// kStaleHandOverSeconds lose their file, and go when nothing else is in them:
+// r62 read that file as it started.
+std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder);
+inline constexpr std::string_view kHandOverFolderPrefix = "vantu-r62-";
+inline constexpr int kStaleHandOverSeconds = 600;
 
 // What r62 reads at most; it refuses a file with more.
 inline constexpr int kR62MaxFeatures = 30;
