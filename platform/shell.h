@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -29,5 +30,10 @@ std::string programPath();
 // another (Vantu starting r62 on a temporary file) names the folder of the
 // study the data came from, so that the other saves its results there.
 inline constexpr char kStudyFolderVariable[] = "VANTU_STUDY_FOLDER";
+
+// Vantu hands its selection to r62 in a folder of its own under the temporary
+// folder, named with this prefix; for r62 such a folder is as temporary as
+// the temporary folder itself.
+inline constexpr std::string_view kHandOverFolderPrefix = "vantu-r62-";
 
 }  // namespace platform

@@ -25,9 +25,15 @@ bool isDirectory(const std::string& folder) {
     return !folder.empty() && std::filesystem::is_directory(folder, ec);
 }
 
+// A hand-over's own folder goes away soon after r62 read its file: no place to
+// start a dialog in.
 bool isTemporaryFolder(const std::string& folder) {
     std::error_code ec;
-    return std::filesystem::equivalent(folder, platform::temporaryFolder(), ec);
+    const std::filesystem::path path(folder);
+    const std::filesystem::path temporary(platform::temporaryFolder());
+    if (std::filesystem::equivalent(path, temporary, ec)) return true;
+    return path.filename().string().starts_with(platform::kHandOverFolderPrefix) &&
+           std::filesystem::equivalent(path.parent_path(), temporary, ec);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ class ReportWindowSelectionTest : public ::testing::Test {
         auto newest = std::filesystem::file_time_type::min();
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder, ec))
-            if (entry.path().filename().string().starts_with(kHandOverFolderPrefix) &&
+            if (entry.path().filename().string().starts_with(platform::kHandOverFolderPrefix) &&
                 entry.last_write_time() >= newest) {
                 newest = entry.last_write_time();
                 folder = entry.path().string() + "/";

@@ -13,6 +13,7 @@
 
 #include "analysis/core/reports/report_classes.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/textformat.h"
 
 namespace {
@@ -277,8 +278,8 @@ void removeStaleHandOverFolders(const std::string& temporaryFolder) {
     const std::string handOverFile(kHandOverFileName);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with(kHandOverFolderPrefix) ||
-            name.size() != kHandOverFolderPrefix.size() + 6)
+        if (!name.starts_with(platform::kHandOverFolderPrefix) ||
+            name.size() != platform::kHandOverFolderPrefix.size() + 6)
             continue;
         struct stat info {};
         if (::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -298,7 +299,7 @@ void removeStaleHandOverFolders(const std::string& temporaryFolder) {
 
 std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder) {
     removeStaleHandOverFolders(temporaryFolder);
-    return platform::createPrivateFolder(temporaryFolder, kHandOverFolderPrefix);
+    return platform::createPrivateFolder(temporaryFolder, platform::kHandOverFolderPrefix);
 }
 
 std::string r62RefusalText(const SelectionFile& file) {

@@ -137,7 +137,6 @@ R62HandOver r62HandOver(std::string_view programFolder, std::string_view handOve
 // kStaleHandOverSeconds lose their file, and go when nothing else is in them:
 // r62 read that file as it started.
 std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder);
-inline constexpr std::string_view kHandOverFolderPrefix = "vantu-r62-";
 inline constexpr int kStaleHandOverSeconds = 600;
 
 // What r62 reads at most; it refuses a file with more.

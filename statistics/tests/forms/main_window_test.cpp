@@ -449,7 +449,9 @@ TEST_F(R62MainWindowTest, ARangeCheckErrorIsShownAndTheProgramGoesOn) {
 TEST_F(R62MainWindowTest, AHandOverSavesInTheStudysFolderNotInTheTemporaryOne) {
     platform::testing::TempDir temporary;
     platform::testing::TempDir study;
-    const std::string handOver = temporary.write("temp.sel", kGoodSel);
+    // Where Vantu puts it: a private folder of its own under the temporary one.
+    std::filesystem::create_directory(temporary.file("vantu-r62-Ab12Cd"));
+    const std::string handOver = temporary.write("vantu-r62-Ab12Cd/temp.sel", kGoodSel);
     const char* oldTemporary = std::getenv("TMPDIR");
     const std::string keptTemporary = oldTemporary ? oldTemporary : "";
     ::setenv("TMPDIR", temporary.path().c_str(), 1);
@@ -470,7 +472,7 @@ TEST_F(R62MainWindowTest, AHandOverSavesInTheStudysFolderNotInTheTemporaryOne) {
     ::setenv(platform::kStudyFolderVariable, study.path().c_str(), 1);
     EXPECT_EQ(askedFolders(make({handOver})),
               std::vector<std::string>({study.path(), study.path()}));
-    // Without it, the temporary folder names no study: the dialogs open
+    // Without it, the hand-over's folder names no study: the dialogs open
     // where a file was last chosen.
     ::unsetenv(platform::kStudyFolderVariable);
     resetR62DialogFolder();
