@@ -1,8 +1,9 @@
 // The open-by-extension dispatcher, the road of every file from the command
 // line, a drop or a macro: the extension decides the kind and the readers
-// tried in turn, then the raw reader as the last resort. Whatever the name
-// and the bytes, every attempt must end with a refusal or with an image
-// within the program's limits.
+// tried in turn, then the raw reader as the last resort for a file that none
+// of them knows by its signature. Whatever the name and the bytes, every
+// attempt must end with a refusal or with an image within the program's
+// limits.
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "workspace/core/formats/format_signature.h"
 #include "workspace/core/formats/image_load.h"
 #include "workspace/core/formats/open_rules.h"
 #include "workspace/core/image/image_plane.h"
@@ -45,11 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t colourMode = data[1] % 8;
     std::vector<int> indexes = formatIndexesFor(path);
     indexes.push_back(kFormatRaw);
+    bool recognised = false;
     for (int index : indexes) {
         check(index >= 1 && index <= kFormatCount);
+        // A file of a known kind that its reader refused is not read as raw.
+        if (index == kFormatRaw && recognised) break;
         LoadedImage image;
         if (readImageSamples(index, path, raw, colourMode, image) != 0) {
             check(image.samples.empty());
+            recognised = recognised || carriesFormatSignature(index, path);
             continue;
         }
         const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);

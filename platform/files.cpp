@@ -14,20 +14,20 @@
 #include <cstdio>
 
 #include "platform/digest.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    int fd = openRegularFile(path, &size);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    if (size > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
     std::string data;
-    data.reserve(static_cast<size_t>(info.st_size));
+    data.reserve(static_cast<size_t>(size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// The file's bytes, or nothing when it cannot be opened, read, or is larger
-// than maxBytes.
+// The file's bytes, or nothing when it cannot be opened, read, is larger
+// than maxBytes or is no regular file (openRegularFile).
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes);
 
 // Reads `count` bytes at `offset` of the open file `fd` into `out`, going on

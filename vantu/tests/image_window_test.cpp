@@ -16,6 +16,7 @@
 #include "analysis/core/reports/report_document.h"
 #include "analysis/forms/report_window.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/testing/temp_dir.h"
 #include "vantu/window_composition.h"
 #include "workspace/forms/image_control.h"
@@ -141,6 +142,32 @@ TEST_F(ImageWindowTest, AFileNoReaderTakesIsRefusedAndTheImageKept) {
     EXPECT_EQ(_vantu->state.RoiMap->at(1, 1), 6);
     EXPECT_EQ(_vantu->state.ImageWidth, 4u);
     EXPECT_EQ(LoadImageFile(_vantu, 1, bad), 4);
+}
+
+TEST_F(ImageWindowTest, ACutFileOfAKnownKindIsRefusedNotReadAsRaw) {
+    const std::string good = writeGrey("good.bmp", 4, 4, 9);
+    ASSERT_EQ(OpenFileByExtension(_vantu, good), 1);
+    const auto stored = [](const std::string& name) {
+        return platform::readWholeFile(std::string(VANTU_TEST_DATA) + name, 1 << 20).value();
+    };
+    const auto cut = [&](const std::string& name, const std::string& bytes, size_t length) {
+        return dir.write(name, bytes.substr(0, length));
+    };
+    const std::vector<std::string> damaged = {
+        cut("cut.bmp", greyBmp(512, 512, std::vector<uint8_t>(512 * 512, 7)), 100000),
+        cut("cut.dcm", stored("/dicom/OT_512_8bit.dcm"), 200000),
+        cut("cut.xim", stored("/vendor/ge_genesis_plain.xim"), 100000)};
+    for (const std::string& path : damaged) {
+        dialogs.messages.clear();
+        EXPECT_EQ(OpenFileByExtension(_vantu, path), 0) << path;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << path;
+        EXPECT_EQ(dialogs.messages[0].text, "Invalid image file format (Drag-drop)");
+        EXPECT_EQ(_vantu->state.ImageFileName, good);
+        EXPECT_EQ(_vantu->state.ImageWidth, 4u);
+    }
+    // Headerless data under a scanner's extension is still raw.
+    EXPECT_EQ(OpenFileByExtension(_vantu, dir.write("plain.img", std::string(65536, '\x03'))), 2);
+    EXPECT_EQ(_vantu->state.ImageWidth, 256u);
 }
 
 TEST_F(ImageWindowTest, AFailedLoadFromTheMenuSaysSo) {

@@ -4,6 +4,7 @@
 #include "analysis/forms/macro_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "analysis/core/maps/feature_map_list.h"
 #include "analysis/core/options/analysis_options.h"
 #include "analysis/core/reports/report_document.h"
+#include "analysis/core/reports/report_file.h"
 #include "analysis/forms/report_window.h"
 #include "platform/dialogs.h"
 #include "platform/testing/temp_dir.h"
@@ -163,6 +165,24 @@ TEST_F(MacroHostTest, AFailedLoadOrSaveStopsTheMacroBeforeAWrongResultIsMade) {
     EXPECT_EQ(OpenFileByExtension(_vantu, dir.file("opts.txt")), 0);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, macroFailureText("LoadOptions", "gone.ini", 2));
+}
+
+// Opening a FIFO the ordinary way waits for a writer: the program would
+// hang without a word.
+TEST_F(MacroHostTest, PipesNamedLikeFilesAreRefusedWithoutWaiting) {
+    for (const char* name : {"pipe.bmp", "pipe.dcm", "pipe.ima", "pipe.txt", "pipe.par"})
+        ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
+    for (const char* name : {"pipe.bmp", "pipe.dcm", "pipe.ima"}) {
+        dialogs.messages.clear();
+        EXPECT_EQ(OpenFileByExtension(_vantu, dir.file(name)), 0);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, "Invalid image file format (Drag-drop)");
+    }
+    dialogs.messages.clear();
+    EXPECT_EQ(OpenFileByExtension(_vantu, dir.file("pipe.txt")), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, kCannotOpenMacroText);
+    EXPECT_EQ(LoadReportPar(dir.file("pipe.par")).status, ParFileStatus::CannotOpen);
 }
 
 TEST_F(MacroHostTest, RunMacroAsksForTheFileAndRunsIt) {

@@ -13,6 +13,7 @@
 #include "platform/file_dialog_requests.h"
 #include "platform/out_of_memory.h"
 #include "workspace/core/formats/declared_size.h"
+#include "workspace/core/formats/format_signature.h"
 #include "workspace/core/formats/image_info_text.h"
 #include "workspace/core/formats/image_load.h"
 #include "workspace/core/formats/open_rules.h"
@@ -130,15 +131,21 @@ int OpenFileByExtension(Tvantu* window, const std::string& given) {
         case OpenedKind::Image:
             break;
     }
+    bool recognised = false;
     for (int index : formatIndexesFor(path)) {
         const int code = LoadImageFile(window, index, path);
         if (code == 0) return index;
         if (code == kLoadNoMemory || code == kLoadTooLarge)
             return 0;  // said so; another reader would fail alike
+        recognised = recognised || carriesFormatSignature(index, path);
     }
-    const int code = LoadImageFile(window, kFormatRaw, path);
-    if (code == 0) return kFormatRaw;
-    if (code == kLoadNoMemory || code == kLoadTooLarge) return 0;
+    // A file of a known kind that its reader refused is cut short or
+    // damaged: read as raw, its headers would pass for pixels.
+    if (!recognised) {
+        const int code = LoadImageFile(window, kFormatRaw, path);
+        if (code == 0) return kFormatRaw;
+        if (code == kLoadNoMemory || code == kLoadTooLarge) return 0;
+    }
     platform::showError("Invalid image file format (Drag-drop)");
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "analysis/core/macro/macro_syntax.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "platform/textformat.h"
 
 namespace {
@@ -53,9 +56,11 @@ bool matchFrom(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 bool MacroFileSource::open(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    file_.reset(std::fopen(path.c_str(), "rb"));
+    file_.reset();
+    const int fd = platform::openRegularFile(path);
+    if (fd < 0) return false;
+    file_.reset(::fdopen(fd, "rb"));
+    if (!file_) ::close(fd);
     return file_ != nullptr;
 }
 

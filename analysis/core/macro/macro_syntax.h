@@ -47,7 +47,8 @@ class MacroSource {
 // of the first line.
 class MacroFileSource : public MacroSource {
   public:
-    // False when the file cannot be opened for reading (or is a folder).
+    // False when the file cannot be opened for reading or is no regular file
+    // (a folder, a FIFO, a device).
     bool open(const std::string& path);
     bool readLine(std::string& line) override;
     std::optional<long> position() override;

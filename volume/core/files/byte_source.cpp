@@ -1,27 +1,22 @@
 #include "volume/core/files/byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/regular_file.h"
+
 ByteSource::ByteSource(std::span<const uint8_t> bytes) : memory_(bytes), size_(bytes.size()) {}
 
 ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
 
 std::unique_ptr<ByteSource> ByteSource::openFile(const std::string& path) {
-    // Non-blocking, so that a FIFO given as a path cannot hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    uint64_t size = 0;
+    const int fd = platform::openRegularFile(path, &size);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<ByteSource>(new ByteSource(fd, static_cast<uint64_t>(st.st_size)));
+    return std::unique_ptr<ByteSource>(new ByteSource(fd, size));
 }
 
 ByteSource::~ByteSource() {

@@ -1,7 +1,5 @@
 #include "workspace/core/formats/bmp_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/parallel.h"
+#include "platform/regular_file.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/image/image_plane.h"
 
@@ -424,19 +423,18 @@ struct BitmapFile {
 // file too large to hold any picture we accept, else Ok. The signature is
 // looked at before a large file is read through.
 BmpStatus openBitmapFile(const std::string& path, BitmapFile& file) {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    file.fd = platform::openRegularFile(path, &size);
     if (file.fd < 0) return BmpStatus::CannotOpen;
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return BmpStatus::CannotOpen;
     file.head.resize(kLayoutBytes);
     const int64_t read = platform::readAt(file.fd, 0, file.head.data(), file.head.size());
     if (read < 0) return BmpStatus::CannotOpen;
     const size_t got = static_cast<size_t>(read);
     file.head.resize(got);
     if (got < 2 || file.head[0] != 'B' || file.head[1] != 'M') return BmpStatus::NotBitmap;
-    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) return BmpStatus::Unsupported;
+    if (size > kMaxFileBytes) return BmpStatus::Unsupported;
     // A file that ended within its first bytes is as long as they are.
-    file.size = got < kLayoutBytes ? got : std::max<uint64_t>(got, info.st_size);
+    file.size = got < kLayoutBytes ? got : std::max<uint64_t>(got, size);
     return BmpStatus::Ok;
 }
 
@@ -528,6 +526,15 @@ BmpStatus decodeBmp(std::span<const uint8_t> data, RgbImage& out, size_t maxPixe
 
 BmpStatus decodeBmp(std::span<const uint8_t> data, RgbImage& out) {
     return decodeBmp(data, out, kMaxPlaneWords);
+}
+
+bool hasBitmapSignature(std::span<const uint8_t> head) {
+    if (head.size() < kFileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M') return false;
+    // The core, OS/2 and info headers of every version.
+    constexpr uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    const uint32_t headerSize = readU32(head, kFileHeaderBytes);
+    return std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), headerSize) !=
+           std::end(kHeaderSizes);
 }
 
 BmpStatus readBmpFile(const std::string& path, RgbImage& out) {

@@ -41,6 +41,11 @@ BmpStatus decodeBmp(std::span<const uint8_t> data, RgbImage& out);
 // large picture).
 BmpStatus decodeBmp(std::span<const uint8_t> data, RgbImage& out, size_t maxPixels);
 
+// Whether `head`, the first bytes of a file, shows a bitmap: "BM" and the
+// size of an information header that bitmaps have. A file that shows itself
+// so and is refused all the same is damaged or cut short, not something else.
+bool hasBitmapSignature(std::span<const uint8_t> head);
+
 // Reads the file and decodes it; CannotOpen for a missing file, a folder or a
 // read error, NotBitmap for a file shorter than two bytes or not starting with
 // "BM", Unsupported for a file too large to hold any picture we accept.

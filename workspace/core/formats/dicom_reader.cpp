@@ -1,7 +1,5 @@
 #include "workspace/core/formats/dicom_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "platform/textformat.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/image/image_plane.h"
@@ -445,14 +444,10 @@ DicomSource::~DicomSource() {
 }
 
 std::unique_ptr<DicomSource> DicomSource::openFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = platform::openRegularFile(path, &size);
     if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<DicomSource>(new DicomSource(fd, static_cast<uint64_t>(info.st_size)));
+    return std::unique_ptr<DicomSource>(new DicomSource(fd, size));
 }
 
 bool DicomSource::read(uint64_t offset, void* out, size_t n) {
@@ -512,6 +507,20 @@ int ReadDicomHeader(DicomSource& file, DicomState& state) {
     }
     if (end != WalkEnd::PixelData || isCompressedSyntax(state.transferSyntax)) return 1;
     return pixelDataFits(file, state) ? 0 : 1;
+}
+
+bool hasDicomSignature(DicomSource& file) {
+    char magic[4];
+    if (file.read(kMagicOffset, magic, 4) && std::memcmp(magic, "DICM", 4) == 0) return true;
+    uint8_t first[2];
+    if (!file.read(0, first, 2)) return false;
+    const uint16_t group = readLittleEndian16(first);
+    const bool little = group == 0x0002 || group == 0x0008;
+    if (!little && group != 0x0200 && group != 0x0800) return false;
+    Cursor c(file, 0, little);
+    Element e;
+    return readElementHeader(c, false, e) &&
+           (e.undefinedLength || e.length <= file.size() - e.valueStart);
 }
 
 bool ReadDicomPixels(DicomSource& file, const DicomState& state, std::span<uint16_t> samples) {

@@ -72,6 +72,12 @@ struct DicomState {
 // that holds fewer than Rows x Columns samples.
 int ReadDicomHeader(DicomSource& file, DicomState& state);
 
+// Whether the file shows itself as DICOM: "DICM" after the 128-byte
+// preamble, or, without one, a first element of group 0002 or 0008 (in
+// either byte order) whose value lies inside the file. A file that shows
+// itself so and is refused all the same is damaged or cut short.
+bool hasDicomSignature(DicomSource& file);
+
 // Bytes of pixel data that Rows x Columns samples take (packed when
 // BitsAllocated is neither 8 nor 16); 0 for a geometry the reader refuses.
 uint64_t dicomPixelBytes(const DicomState& state);

@@ -31,5 +31,6 @@ std::string fileExtension(std::string_view path);
 OpenedKind classifyPath(std::string_view path);
 
 // The image formats to try for the path, in order; the caller falls back to
-// raw when none of them reads the file.
+// raw when none of them reads the file nor knows it by its signature
+// (carriesFormatSignature).
 std::vector<int> formatIndexesFor(std::string_view path);

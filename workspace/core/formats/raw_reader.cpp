@@ -1,7 +1,5 @@
 #include "workspace/core/formats/raw_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/image/image_plane.h"
 
@@ -61,15 +60,13 @@ RawStatus readRawFile(const std::string& path, const RawOptions& options,
                       std::vector<uint16_t>& samples) {
     RawImageExtent extent;
     if (!rawImageExtent(options, extent)) return RawStatus::BadOptions;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t fileSize = 0;
+    const int fd = platform::openRegularFile(path, &fileSize);
     if (fd < 0) return RawStatus::CannotOpen;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return RawStatus::CannotOpen;
-    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
     if (fileSize < extent.offset || fileSize - extent.offset < extent.bytes)
         return RawStatus::ShortFile;
 

@@ -1,6 +1,6 @@
 #include "workspace/core/formats/scanner_image.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "platform/textformat.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/formats/scanner_acr_nema.h"
@@ -291,15 +292,15 @@ ScannerSource::~ScannerSource() {
 }
 
 std::unique_ptr<ScannerSource> ScannerSource::openFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    uint64_t size = 0;
+    const int fd = platform::openRegularFile(path, &size);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<ScannerSource>(
-        new ScannerSource(file, static_cast<uint64_t>(info.st_size)));
+    return std::unique_ptr<ScannerSource>(new ScannerSource(file, size));
 }
 
 bool readChunked(std::FILE* file, uint8_t* out, size_t n) {

@@ -1,7 +1,5 @@
 #include "workspace/core/roi/roi_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/roi/roi_source.h"
 
@@ -299,16 +298,14 @@ RoiFileStatus decodeRoiFile(std::span<const uint8_t> data, int32_t mapWidth, int
 
 RoiFileStatus readRoiFile(const std::string& path, int32_t mapWidth, int32_t mapHeight,
                           RoiFileContent& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = platform::openRegularFile(path, &size);
     if (fd < 0) return RoiFileStatus::CannotOpen;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-        return RoiFileStatus::CannotOpen;
-    return decodeRoi(FileSource(fd, static_cast<uint64_t>(info.st_size)), mapWidth, mapHeight, out);
+    return decodeRoi(FileSource(fd, size), mapWidth, mapHeight, out);
 }
 
 void importRoiPicture(const RgbImage& picture, ImagePlane& roiMap) {
