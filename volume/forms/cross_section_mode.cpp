@@ -69,6 +69,15 @@ bool TVoiEditor::takeBackCrossSection() {
     return true;
 }
 
+void TVoiEditor::syncCrossSection() {
+    if (crossSectionPending_ || !crossSection_ || !mask_ || !_vantu) return;
+    const std::optional<int64_t> changed =
+        ::takeBackCrossSection(*crossSection_, _vantu->state, *mask_);
+    if (!changed) return;
+    markRoisKept(_vantu->state);
+    if (*changed > 0) maskChanged(true);
+}
+
 void TVoiEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) takeBackCrossSection();
