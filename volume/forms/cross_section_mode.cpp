@@ -1,6 +1,6 @@
 // The editor's side of the cross-section mode: which slice goes to the main
 // window when that is activated, and taking the edited ROI map back when the
-// editor is activated again.
+// editor is activated again, or before the VOIs are asked about.
 #include <QEvent>
 #include <QLabel>
 #include <QSlider>

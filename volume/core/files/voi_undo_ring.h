@@ -39,9 +39,10 @@ class VoiUndoRing {
     // Steps back (forward) one snapshot and loads it into the mask; false,
     // with nothing changed, when there is no step to take or the snapshot
     // cannot be read. A name is no part of a mask edit: the names stay as the
-    // user gave them last, but for a VOI the step empties or brings back from
-    // empty without a name, which takes the snapshot's (what it was called
-    // before it was drawn, or when it was drawn).
+    // user gave them last, except that a VOI the step empties takes the name
+    // the snapshot has for it (what it was called before it was drawn), and
+    // one the step draws again while it has no name takes the snapshot's
+    // (what it was called when it was drawn).
     bool undo(Volume3D& mask, VoiNames& names);
     bool redo(Volume3D& mask, VoiNames& names);
 
