@@ -31,12 +31,7 @@ class VantuRooms final : public UpperRooms {
         _Progress->exec();
         if (NthReportDocument(0)) {
             _Report->ReportRefreshTabs();
-            // Shown where the user sees it: a minimised or covered report window
-            // would collect new tabs nobody notices.
-            _Report->setWindowState(_Report->windowState() & ~Qt::WindowMinimized);
-            _Report->show();
-            _Report->raise();
-            _Report->activateWindow();
+            _Report->showInFront();
             checkViewItem("Report");
         }
         if (MapListAt(0)) {

@@ -462,6 +462,13 @@ bool TReport::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Class names -------------------------------------------------------------
 
+void TReport::showInFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TReport::ListView1ColumnClick(int column) {
     ReportDocument* document = currentDocument();
     if (document == nullptr || _OptionsClass == nullptr || column < 1 || column > kRoiCount) return;

@@ -42,6 +42,9 @@ class TReport : public QWidget {
     // one and shows its document. Whoever adds or deletes documents while the
     // window shows one calls it: the list keeps no pointer to a deleted one.
     void ReportRefreshTabs();
+    // After a run added tabs: shown where the user sees it, since a minimised
+    // or covered report window would collect new tabs nobody notices.
+    void showInFront();
     // The tab selection changed: show the document of the selected tab.
     void TabControl1Change();
     // Fills header, column captions and images and the rows from CurrentReport.

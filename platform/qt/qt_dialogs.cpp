@@ -154,10 +154,14 @@ Result runGuarded(Box* box, Answer answer, Result gone) {
         box->activateWindow();
     });
     QPointer<Box> guard(box);
+    const QPointer<QWidget> asker = box->parentWidget();
     const int code = box->exec();
     if (guard.isNull()) return gone;
     Result result = answer(code);
     delete box;
+    // Some window managers activate no window when a box closes, and keys
+    // would go nowhere until the user clicks: the window that asked takes them.
+    if (asker && asker->isVisible()) asker->window()->activateWindow();
     return result;
 }
 

@@ -159,6 +159,33 @@ TEST_F(CrossSectionModeTest, TheEditedMapGoesBackIntoTheVoisWithUndo) {
     EXPECT_EQ(editor->voiCounts()[3], kWidth * kHeight);
 }
 
+TEST_F(CrossSectionModeTest, ARectangleDrawnInTheCrossSectionIsAskedAboutAtTheEnd) {
+    using platform::MessageResult;
+    ASSERT_TRUE(editor->handOverCrossSection());
+    ImagePlane& map = *main->state.RoiMap;
+    PlanePushUndo(&map);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 3; x < 9; ++x) map.at(x, y) = 1 << 1;
+    // The main window's close, with the slice still there and not the editor's.
+    dialogs.messageAnswers = {MessageResult::Cancel};
+    main->close();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The VOIs are not saved, and ending Vantu drops them.\r\nSave them first?");
+    EXPECT_FALSE(main->quitRequested());
+    EXPECT_EQ(editor->voiCounts()[1], 24);
+    // The slice stays in the main window to go on with.
+    map.at(0, 0) = 1 << 1;
+    ASSERT_TRUE(editor->takeBackCrossSection());
+    EXPECT_EQ(editor->voiCounts()[1], 25);
+
+    editor->close();
+    dialogs.messageAnswers = {MessageResult::No};
+    main->ExitClick();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(main->quitRequested());
+}
+
 TEST_F(CrossSectionModeTest, AYSliceWriteBackChangesOneRowOfEverySlice) {
     // Tipped a quarter turn about x, the view looks along y.
     rotateColumns(editor->view->ViewMatrix, 1, 2, std::numbers::pi / 2);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis/core/reports/report_document.h"
+#include "analysis/forms/report_window.h"
 #include "platform/dialogs.h"
 #include "platform/testing/temp_dir.h"
 #include "vantu/window_composition.h"
@@ -200,10 +201,12 @@ TEST_F(VolumeEditorTest, UndoAndRedoKeepTheNamesGivenBeforeTheEditUndone) {
     editor->RedoClick();
     EXPECT_EQ(Volume3DGetVoxel(mask, 6, 4, 1), 2);
     EXPECT_EQ(editor->names()[1], "liver");
-    // Back before the naming, the names are empty again.
+    // Back before VOI 2 was drawn, VOI 1 keeps the name given last and VOI
+    // 2, emptied by the step, has none.
     editor->UndoClick();
     editor->UndoClick();
-    EXPECT_EQ(editor->names()[0], "");
+    EXPECT_EQ(editor->names()[0], "lesion");
+    EXPECT_EQ(editor->names()[1], "");
     // A rename there leaves nothing to redo that would bring the old names back.
     editor->renameVoi(1, "spleen");
     EXPECT_FALSE(editor->redoItem->isEnabled());
@@ -213,7 +216,7 @@ TEST_F(VolumeEditorTest, UndoAndRedoKeepTheNamesGivenBeforeTheEditUndone) {
     EXPECT_EQ(editor->names()[0], "spleen");
 }
 
-TEST_F(VolumeEditorTest, UnsavedVoisAreAskedAboutBeforeALoadTheCloseOrTheEnd) {
+TEST_F(VolumeEditorTest, UnsavedVoisAreAskedAboutBeforeALoadOrTheEndNotAtClose) {
     using platform::MessageResult;
     ASSERT_TRUE(editor->loadVolume(1, series()));
     editor->show();
@@ -229,13 +232,11 @@ TEST_F(VolumeEditorTest, UnsavedVoisAreAskedAboutBeforeALoadTheCloseOrTheEnd) {
     Volume3DSetVoxel(*editor->mask(), 2, 2, 1, 1);
     editor->maskChanged(true);
     // Cancel, before any load dialog, keeps the VOIs, the editor and the program.
-    dialogs.messageAnswers = {MessageResult::Cancel, MessageResult::Cancel, MessageResult::Cancel,
-                              MessageResult::Cancel};
+    dialogs.messageAnswers = {MessageResult::Cancel, MessageResult::Cancel, MessageResult::Cancel};
     loadItem->trigger();
     editor->LoadRoiClick();
-    editor->close();
     _vantu->close();
-    ASSERT_EQ(dialogs.messages.size(), 4u);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[0].buttons, platform::MessageButtons::YesNoCancel);
     EXPECT_EQ(dialogs.messages[0].text,
               "The VOIs are not saved, and a loaded volume replaces them.\r\nSave them first?");
@@ -243,6 +244,15 @@ TEST_F(VolumeEditorTest, UnsavedVoisAreAskedAboutBeforeALoadTheCloseOrTheEnd) {
     EXPECT_EQ(editor->voiCounts()[0], 1);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(_vantu->quitRequested());
+    // Closing the editor only hides it, VOIs and all: nothing to ask. Its
+    // tool window goes with it.
+    _Transformation->show();
+    editor->close();
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(_Transformation->isVisible());
+    EXPECT_EQ(editor->voiCounts()[0], 1);
+    editor->show();
 
     // Yes goes through Save ROI: cancelled there, nothing is dropped.
     dialogs.messageAnswers = {MessageResult::Yes};
@@ -256,20 +266,40 @@ TEST_F(VolumeEditorTest, UnsavedVoisAreAskedAboutBeforeALoadTheCloseOrTheEnd) {
     dialogs.fileAnswers = {save};
     loadItem->trigger();
     EXPECT_EQ(dialogs.fileDialogs.back().title, "Load 3D data");
-    // Saved, the VOIs are asked about no more; a rename makes them unsaved again.
+    // Saved, the VOIs are asked about no more; a rename makes them unsaved
+    // again, and with the editor closed the end of the program asks.
     const size_t asked = dialogs.messages.size();
+    editor->renameVoi(1, "lesion");
     editor->close();
     EXPECT_EQ(dialogs.messages.size(), asked);
-    editor->show();
-    editor->renameVoi(1, "lesion");
     dialogs.messageAnswers = {MessageResult::No};
-    editor->close();
-    EXPECT_EQ(dialogs.messages.size(), asked + 1);
-    EXPECT_FALSE(editor->isVisible());
-    // Given up with the editor closed, they are not asked about at the end.
     _vantu->ExitClick();
-    EXPECT_EQ(dialogs.messages.size(), asked + 1);
+    ASSERT_EQ(dialogs.messages.size(), asked + 1);
+    EXPECT_EQ(dialogs.messages.back().text,
+              "The VOIs are not saved, and ending Vantu drops them.\r\nSave them first?");
     EXPECT_TRUE(_vantu->quitRequested());
+}
+
+TEST_F(VolumeEditorTest, YesGoesOnAfterAVoiFileAndAsksAgainAfterAnExport) {
+    using platform::MessageResult;
+    ASSERT_TRUE(editor->loadVolume(1, series()));
+    Volume3DSetVoxel(*editor->mask(), 2, 2, 1, 1);
+    editor->maskChanged(true);
+    platform::FileDialogResult text, voi;
+    text.accepted = voi.accepted = true;
+    text.path = dir.file("list.txt");
+    text.filterIndex = 2;
+    voi.path = dir.file("kept.voi");
+    dialogs.messageAnswers = {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes};
+    dialogs.fileAnswers = {text, voi};
+    editor->loadImageClick();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[1].text.rfind("Only a .voi file keeps the VOIs", 0), 0u);
+    EXPECT_EQ(dialogs.messages[2].text, dialogs.messages[0].text);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 3u);
+    EXPECT_EQ(dialogs.fileDialogs[2].title, "Load 3D data");
+    EXPECT_EQ(readFile(dir.file("list.txt")).substr(0, 10), "\r\nRoi #1\r\n");
+    EXPECT_FALSE(editor->voisUnsaved());
 }
 
 TEST_F(VolumeEditorTest, ATypedNameOpensAsTheKindItsExtensionNames) {
@@ -331,8 +361,15 @@ TEST_F(VolumeEditorTest, SaveRoiWritesTheKindChosen) {
     EXPECT_EQ(dialogs.fileDialogs.back().filter, "Regions of interest (*.voi)|*.voi");
 }
 
-TEST_F(VolumeEditorTest, RunningTheAnalysisMakesAReport) {
+TEST_F(VolumeEditorTest, RunningTheAnalysisMakesAReportOfTheDrawnVoisOnly) {
     ASSERT_TRUE(editor->loadVolume(1, series()));
+    editor->runAnalysisClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Cannot start analysis. No VOI is drawn.");
+    EXPECT_EQ(dialogs.messages[0].caption, "Error");
+    EXPECT_EQ(NthReportDocument(0), nullptr);
+    EXPECT_FALSE(_Report->isVisible());
+
     Volume3D& mask = *editor->mask();
     for (int z = 0; z < 3; ++z)
         for (int y = 2; y < 8; ++y)
@@ -342,6 +379,41 @@ TEST_F(VolumeEditorTest, RunningTheAnalysisMakesAReport) {
     ReportDocument* document = NthReportDocument(0);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->recordCount(), 101);  // the default 3D options
+    EXPECT_TRUE(_Report->isVisible());
+}
+
+TEST_F(VolumeEditorTest, ANameGivenAfterAMoveOutlivesItsUndoIntoTheSavedFile) {
+    ASSERT_TRUE(editor->loadVolume(1, series()));
+    Volume3D& mask = *editor->mask();
+    for (int voi = 0; voi < 3; ++voi) Volume3DSetVoxel(mask, 2 + voi * 4, 3, 1, 1 << voi);
+    editor->maskChanged(true);
+    editor->names()[0] = "one";
+    editor->names()[1] = "two";
+    editor->names()[2] = "three";
+    platform::FileDialogResult file;
+    file.accepted = true;
+    file.path = dir.file("three.voi");
+    dialogs.fileAnswers = {file, file};
+    editor->SaveRoiClick();
+    editor->LoadRoiClick();
+
+    editor->RoiClick(1);
+    editor->moveButton2Click();
+    editor->view->ShapeMatrix[13] = 2;
+    editor->FillButtonClick();
+    ASSERT_EQ(Volume3DGetVoxel(mask, 2, 5, 1), 1);
+    editor->renameVoi(2, "zwei");
+    editor->UndoClick();
+    EXPECT_EQ(Volume3DGetVoxel(mask, 2, 3, 1), 1);
+    dialogs.fileAnswers = {file};
+    editor->SaveRoiClick();
+
+    Volume3D loaded = mask;
+    VoiNames names;
+    ASSERT_EQ(LoadVoi(loaded, names, file.path).status, VoiLoadStatus::Loaded);
+    EXPECT_EQ(names[0], "one");
+    EXPECT_EQ(names[1], "zwei");
+    EXPECT_EQ(names[2], "three");
 }
 
 TEST_F(VolumeEditorTest, RawOptionsHideTheImageNumberAndTheMainWindowShowsItAgain) {

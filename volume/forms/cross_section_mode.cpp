@@ -1,6 +1,6 @@
 // The editor's side of the cross-section mode: which slice goes to the main
 // window when that is activated, and taking the edited ROI map back when the
-// editor is activated again.
+// editor is activated again, or before the VOIs are asked about.
 #include <QEvent>
 #include <QLabel>
 #include <QSlider>
@@ -67,6 +67,15 @@ bool TVoiEditor::takeBackCrossSection() {
     // Only a real edit takes a place in the undo ring.
     maskChanged(*changed > 0);
     return true;
+}
+
+void TVoiEditor::syncCrossSection() {
+    if (crossSectionPending_ || !crossSection_ || !mask_ || !_vantu) return;
+    const std::optional<int64_t> changed =
+        ::takeBackCrossSection(*crossSection_, _vantu->state, *mask_);
+    if (!changed) return;
+    markRoisKept(_vantu->state);
+    if (*changed > 0) maskChanged(true);
 }
 
 void TVoiEditor::changeEvent(QEvent* event) {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "volume/core/files/unsaved_vois.h"
 #include "volume/core/files/voi_file.h"
-#include "volume/core/files/voi_save_mark.h"
 #include "volume/core/files/voi_undo_ring.h"
 #include "volume/core/shapes/shape_drag.h"
 #include "volume/core/shapes/shape_models.h"
@@ -55,6 +55,7 @@ inline constexpr char kVoiQuestionCaption[] = "Warning";
 inline constexpr char kLoadVoiFirstMessage[] = "Cannot load VOI. Load 3D image first.";
 inline constexpr char kCannotStart3DMessage[] =
     "Cannot start analysis. Load image and create VOI first.";
+inline constexpr char kNoVoiDrawnMessage[] = "Cannot start analysis. No VOI is drawn.";
 
 class TVoiEditor : public QWidget, public ShapeTransformTarget {
     Q_OBJECT
@@ -100,11 +101,12 @@ class TVoiEditor : public QWidget, public ShapeTransformTarget {
     WorkspaceRois workspaceRois;
 
     // The VOIs differ from what the last volume load, .voi load or .voi save
-    // left: a load, closing the editor or ending the program asks first.
+    // left: a load or ending the program asks first. Closing the editor only
+    // hides it with its VOIs and asks nothing.
     bool voisUnsaved() const;
     // Before the program ends: true when the VOIs may go (nothing unsaved,
-    // given up or saved); false keeps the program. VOIs given up when the
-    // editor was closed are not asked about again while it stays closed.
+    // given up or saved); false keeps the program. A slice the main window
+    // holds in the cross-section mode is written back first and counts.
     bool mayEndProgram();
     // A VOI's name from its panel. It takes no undo step of its own: the
     // present snapshot is rewritten, so undoing a later edit keeps it; as
@@ -214,8 +216,18 @@ class TVoiEditor : public QWidget, public ShapeTransformTarget {
     void connectSliceControls();
 
     bool mayReplaceWorkspaceRois();
-    // Asks to save unsaved VOIs before `why` drops them; true when they may go.
-    bool mayDropVois(const std::string& why, bool unattendedGivesUp = false);
+    // Asks to save unsaved VOIs before `drop`; true when they may go.
+    bool mayDropVois(VoiDrop drop);
+    struct VoiSaveDone {
+        bool written = false;
+        int kind = 1;  // the save filter's entry
+        std::string path;
+    };
+    // Save ROI: the dialog, then the file of the kind chosen.
+    VoiSaveDone saveVois();
+    // Writes a slice the main window still holds into the mask, as its
+    // activation would, but leaves it there to go on with.
+    void syncCrossSection();
     void enableAfterLoad();
     void sliceToGL(SliceAxis axis, QLineEdit* edit, QSlider* bar, QCheckBox* box);
     void setStatus(const std::string& text);
@@ -240,8 +252,7 @@ class TVoiEditor : public QWidget, public ShapeTransformTarget {
     std::array<int64_t, kVoiCount> counts_{};
     int32_t windowLow_ = 0, windowHigh_ = 65535;
     std::string voiFileName_;
-    VoiSaveMark voiMark_;
-    uint64_t givenUpAtClose_ = 0;  // the digest of VOIs given up by closing the editor
+    UnsavedVois unsaved_;
     QStatusBar* status_ = nullptr;
     QButtonGroup* transforms_ = nullptr;  // the transform panel's buttons
     QLabel* statusPanel_ = nullptr;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -55,11 +56,24 @@ bool VoiUndoRing::amend(const Volume3D& mask, const VoiNames& names) {
     return saveVoiFile(mask, names, snapshotPath(index_)) == VoiSaveStatus::Ok;
 }
 
+bool VoiUndoRing::step(int32_t target, Volume3D& mask, VoiNames& names) {
+    std::array<int64_t, kVoiCount> before{}, after{};
+    Volume3DCountVoxels(mask, before);
+    VoiNames stored;
+    if (LoadVoi(mask, stored, snapshotPath(target)).status != VoiLoadStatus::Loaded) return false;
+    Volume3DCountVoxels(mask, after);
+    for (size_t k = 0; k < names.size(); ++k) {
+        const bool emptied = before[k] > 0 && after[k] == 0;
+        const bool drawnAgain = before[k] == 0 && after[k] > 0 && names[k].empty();
+        if (emptied || drawnAgain) names[k] = stored[k];
+    }
+    index_ = target;
+    return true;
+}
+
 bool VoiUndoRing::undo(Volume3D& mask, VoiNames& names) {
     if (undoCount_ <= 0) return false;
-    const int32_t target = (index_ + kVoiUndoSlots - 1) % kVoiUndoSlots;
-    if (LoadVoi(mask, names, snapshotPath(target)).status != VoiLoadStatus::Loaded) return false;
-    index_ = target;
+    if (!step((index_ + kVoiUndoSlots - 1) % kVoiUndoSlots, mask, names)) return false;
     --undoCount_;
     ++redoCount_;
     return true;
@@ -67,9 +81,7 @@ bool VoiUndoRing::undo(Volume3D& mask, VoiNames& names) {
 
 bool VoiUndoRing::redo(Volume3D& mask, VoiNames& names) {
     if (redoCount_ <= 0) return false;
-    const int32_t target = (index_ + 1) % kVoiUndoSlots;
-    if (LoadVoi(mask, names, snapshotPath(target)).status != VoiLoadStatus::Loaded) return false;
-    index_ = target;
+    if (!step((index_ + 1) % kVoiUndoSlots, mask, names)) return false;
     ++undoCount_;
     --redoCount_;
     return true;

@@ -30,15 +30,19 @@ class VoiUndoRing {
     bool push(const Volume3D& mask, const VoiNames& names);
 
     // Rewrites the present snapshot with a change that takes no step of its
-    // own (a VOI renamed): undoing a later edit comes back to it as it is
-    // now. Like an edit it clears redo, whose snapshots would bring the old
-    // names back. Nothing before the first push; false when it cannot be
-    // written.
+    // own (a VOI renamed): a VOI that a later undo empties and a redo
+    // draws again comes back with it. Like an edit it clears redo, whose
+    // snapshots hold the names from before. Nothing before the first push;
+    // false when it cannot be written.
     bool amend(const Volume3D& mask, const VoiNames& names);
 
     // Steps back (forward) one snapshot and loads it into the mask; false,
     // with nothing changed, when there is no step to take or the snapshot
-    // cannot be read.
+    // cannot be read. A name is no part of a mask edit: the names stay as the
+    // user gave them last, except that a VOI the step empties takes the name
+    // the snapshot has for it (what it was called before it was drawn), and
+    // one the step draws again while it has no name takes the snapshot's
+    // (what it was called when it was drawn).
     bool undo(Volume3D& mask, VoiNames& names);
     bool redo(Volume3D& mask, VoiNames& names);
 
@@ -56,6 +60,7 @@ class VoiUndoRing {
 
   private:
     bool ensureFolder();
+    bool step(int32_t target, Volume3D& mask, VoiNames& names);
 
     std::string parent_;
     std::string folder_;

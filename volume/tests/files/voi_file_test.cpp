@@ -321,6 +321,36 @@ TEST(VoiUndoRing, StepsAsTheEditorExpects) {
     EXPECT_NE(::access(folder.c_str(), F_OK), 0);
 }
 
+TEST(VoiUndoRing, NamesAreTheLastGivenButForAVoiTheStepEmptiesOrDrawsAgain) {
+    platform::testing::TempDir dir;
+    VoiUndoRing ring(dir.path());
+    Volume3D m = blank(4, 1, 1);
+    VoiNames names;
+    ring.push(m, names);
+    Volume3DSetVoxel(m, 0, 0, 0, 1 << 2);  // VOI 3 drawn
+    ring.push(m, names);
+    Volume3DSetVoxel(m, 1, 0, 0, 1 << 3);  // VOI 4 drawn
+    ring.push(m, names);
+    names[2] = "third";
+    names[3] = "fourth";
+    ring.amend(m, names);
+    // Undoing VOI 4 keeps the name VOI 3 got after it was drawn; VOI 4, gone
+    // with the step, has the name it had before.
+    ASSERT_TRUE(ring.undo(m, names));
+    EXPECT_EQ(Volume3DGetVoxelChecked(m, 1, 0, 0), 0);
+    EXPECT_EQ(names[2], "third");
+    EXPECT_EQ(names[3], "");
+    // Redo draws it again with the name it had when it was drawn.
+    ASSERT_TRUE(ring.redo(m, names));
+    EXPECT_EQ(names[3], "fourth");
+    // A name given meanwhile to an emptied VOI stays when it comes back.
+    ASSERT_TRUE(ring.undo(m, names));
+    names[3] = "vier";
+    ASSERT_TRUE(ring.redo(m, names));
+    EXPECT_EQ(names[3], "vier");
+    EXPECT_EQ(names[2], "third");
+}
+
 TEST(VoiUndoRing, TwoRingsNeverShareSnapshots) {
     platform::testing::TempDir dir;
     VoiUndoRing a(dir.path()), b(dir.path());
