@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/regular_file.h"
 
 ByteSource::ByteSource(std::span<const uint8_t> bytes) : memory_(bytes), size_(bytes.size()) {}
@@ -31,15 +32,9 @@ size_t ByteSource::readAt(uint64_t offset, void* out, size_t n) {
         std::memcpy(out, memory_.data() + offset, n);
         return n;
     }
-    size_t done = 0;
-    auto* bytes = static_cast<uint8_t*>(out);
-    while (done < n) {
-        ssize_t got = ::pread(fd_, bytes + done, n - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    // A read error ends the source here, as its end would: callers check the count.
+    const int64_t got = platform::readAt(fd_, offset, out, n);
+    return got < 0 ? 0 : static_cast<size_t>(got);
 }
 
 void ByteReader::seek(uint64_t position) {
