@@ -374,6 +374,7 @@ std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
             labels.push_back(value);
         }
     }
+    const size_t valueCount = labels.size();
     for (int k = 0; k < 3; ++k) {
         const AxisLine& line = lines[static_cast<size_t>(k)];
         double angle = std::atan2(-line.uy, line.ux) * 180 / 3.14159265358979323846;
@@ -435,7 +436,23 @@ std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
         symbol.height = 14;
         items.push_back(symbol);
     }
-    items.insert(items.end(), labels.begin(), labels.end());
+    // A value is a single spot in the cloud: a symbol under it would make
+    // its digits unreadable. A name is long and read along its line.
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PlotItem& label = labels[i];
+        if (i < valueCount) {
+            const LabelBox box = labelBox(label);
+            PlotItem backdrop;
+            backdrop.kind = PlotItem::Kind::Backdrop;
+            backdrop.x = label.x - box.halfWidth;
+            backdrop.y = label.y - box.halfHeight;
+            backdrop.x2 = label.x + box.halfWidth;
+            backdrop.y2 = label.y + box.halfHeight;
+            backdrop.colour = kFeatureSpaceBackground;
+            items.push_back(backdrop);
+        }
+        items.push_back(label);
+    }
     return items;
 }
 

@@ -164,3 +164,47 @@ TEST(FeatureSpace, LabelsStayInsideThePictureAndValuesApartHoweverItTurns) {
     }
     EXPECT_GT(checked, 200);
 }
+
+TEST(FeatureSpace, EndValuesHideTheSymbolsUnderThem) {
+    // A cloud that fills the cube: wherever a value goes, symbols lie there.
+    SelectionSamples s;
+    s.classes = {"a", "b"};
+    s.classSize = {0, 216};
+    s.classOffset = {0, 0};
+    s.features = {{"GrSkewness", 0}, {"Perc.90%", 1}, {"135dr_Fraction", 2}};
+    s.values.resize(3 * 216);
+    for (int i = 0; i < 216; ++i) {
+        s.sampleClass.push_back(1);
+        s.values[static_cast<size_t>(i)] = -3 + i % 6;
+        s.values[static_cast<size_t>(216 + i)] = 26 + 30 * (i / 6 % 6);
+        s.values[static_cast<size_t>(432 + i)] = 0.1 * (i / 36);
+    }
+    FeatureSpaceView view;
+    int hidden = 0;
+    for (int turn = 0; turn < 628; turn += 53) {
+        view.rotation = initialFeatureSpaceRotation();
+        view.rotation.turn(1, 3, turn);
+        const auto items = featureSpacePicture(s, view);
+        const auto lastSymbol = std::find_if(items.rbegin(), items.rend(),
+                                             [](const PlotItem& item) { return item.bold; });
+        const auto firstLabel = lastSymbol.base();
+        for (auto at = firstLabel; at != items.end(); ++at) {
+            if (at->kind != PlotItem::Kind::Text || at->height >= 10) continue;  // names
+            ASSERT_NE(at, firstLabel);
+            const PlotItem& backdrop = *(at - 1);
+            ASSERT_EQ(backdrop.kind, PlotItem::Kind::Backdrop) << at->text;
+            EXPECT_EQ(backdrop.colour, kFeatureSpaceBackground);
+            const LabelBox box = labelBox(*at);
+            EXPECT_LE(backdrop.x, at->x - box.halfWidth);
+            EXPECT_GE(backdrop.x2, at->x + box.halfWidth);
+            EXPECT_LE(backdrop.y, at->y - box.halfHeight);
+            EXPECT_GE(backdrop.y2, at->y + box.halfHeight);
+            hidden += static_cast<int>(
+                std::count_if(items.begin(), firstLabel, [&](const PlotItem& symbol) {
+                    return symbol.bold && symbol.x > backdrop.x && symbol.x < backdrop.x2 &&
+                           symbol.y > backdrop.y && symbol.y < backdrop.y2;
+                }));
+        }
+    }
+    EXPECT_GT(hidden, 0);  // values did come to lie on symbols
+}
