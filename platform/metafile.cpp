@@ -38,10 +38,17 @@ int16_t rounded16(double v) {
 class Scratch {
   public:
     Scratch() {
+        // A TMPDIR that is gone or not writable does not stop the save.
         std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "vantu-metafile-XXXXXX").string();
-        if (!ec && ::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+        for (const std::filesystem::path& base :
+             {ec ? std::filesystem::path("/tmp") : temporary, std::filesystem::path("/tmp")}) {
+            std::string pattern = (base / "vantu-metafile-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                folder_ = pattern;
+                return;
+            }
+        }
     }
     ~Scratch() {
         std::error_code ec;

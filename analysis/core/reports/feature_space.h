@@ -85,11 +85,12 @@ LabelBox labelBox(const PlotItem& item);
 
 // The picture: frame, the three axes as dotted cube edges labelled with their
 // feature name and with their smallest and largest value ("%+.4g"), every
-// label inside the picture, each value beside its own axis's end and on no
-// other label, and every sample's class symbol (bold; ROI colours for classes
-// 1..16, black beyond) in depth order; the names and values come last, so
-// they are drawn over the symbols, each value on a backdrop of the
-// picture's background that hides the symbols under it.
+// label inside the picture, each value beside its own axis's end, on no
+// other label and, where the cloud leaves room, on no symbol, and every
+// sample's class symbol (bold; ROI colours for classes 1..16, black beyond)
+// in depth order; the names and values come last, so they are drawn over the
+// symbols, each value on a backdrop of the picture's background that hides
+// what lies under it.
 std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
                                           const FeatureSpaceView& view);
 

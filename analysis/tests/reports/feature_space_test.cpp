@@ -165,20 +165,60 @@ TEST(FeatureSpace, LabelsStayInsideThePictureAndValuesApartHoweverItTurns) {
     EXPECT_GT(checked, 200);
 }
 
-TEST(FeatureSpace, EndValuesHideTheSymbolsUnderThem) {
-    // A cloud that fills the cube: wherever a value goes, symbols lie there.
+namespace {
+
+// A cloud of n x n x n samples of class 2 evenly over the cube.
+SelectionSamples gridCloud(int n) {
     SelectionSamples s;
     s.classes = {"a", "b"};
-    s.classSize = {0, 216};
+    const int count = n * n * n;
+    s.classSize = {0, count};
     s.classOffset = {0, 0};
     s.features = {{"GrSkewness", 0}, {"Perc.90%", 1}, {"135dr_Fraction", 2}};
-    s.values.resize(3 * 216);
-    for (int i = 0; i < 216; ++i) {
+    s.values.resize(static_cast<size_t>(3 * count));
+    for (int i = 0; i < count; ++i) {
         s.sampleClass.push_back(1);
-        s.values[static_cast<size_t>(i)] = -3 + i % 6;
-        s.values[static_cast<size_t>(216 + i)] = 26 + 30 * (i / 6 % 6);
-        s.values[static_cast<size_t>(432 + i)] = 0.1 * (i / 36);
+        s.values[static_cast<size_t>(i)] = -0.7 + i % n;
+        s.values[static_cast<size_t>(count + i)] = 26 + 30 * (i / n % n);
+        s.values[static_cast<size_t>(2 * count + i)] = 0.1 * (i / n / n);
     }
+    return s;
+}
+
+bool overlaps(const PlotItem& a, const PlotItem& b) {
+    const LabelBox p = labelBox(a), q = labelBox(b);
+    return std::abs(a.x - b.x) < p.halfWidth + q.halfWidth &&
+           std::abs(a.y - b.y) < p.halfHeight + q.halfHeight;
+}
+
+}  // namespace
+
+TEST(FeatureSpace, EndValuesKeepClearOfASparseCloud) {
+    // Samples on the cube's corners, where the values' first places are.
+    const SelectionSamples corners = gridCloud(2);
+    FeatureSpaceView view;
+    for (int turn = 0; turn < 628; turn += 53) {
+        view.rotation = initialFeatureSpaceRotation();
+        view.rotation.turn(1, 3, turn);
+        const auto items = featureSpacePicture(corners, view);
+        std::vector<PlotItem> values, lines;
+        for (const PlotItem& item : items) {
+            if (item.kind == PlotItem::Kind::DottedLine) lines.push_back(item);
+            if (item.kind == PlotItem::Kind::Text && item.height < 10) values.push_back(item);
+        }
+        ASSERT_EQ(values.size(), 6u);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (lengthOf(lines[i / 2]) <= 60) continue;  // seen end-on: no room beside it
+            for (const PlotItem& symbol : items)
+                EXPECT_FALSE(symbol.bold && overlaps(values[i], symbol))
+                    << values[i].text << " at " << turn;
+        }
+    }
+}
+
+TEST(FeatureSpace, EndValuesHideTheSymbolsUnderThem) {
+    // A cloud that fills the cube: wherever a value goes, symbols lie there.
+    const SelectionSamples s = gridCloud(6);
     FeatureSpaceView view;
     int hidden = 0;
     for (int turn = 0; turn < 628; turn += 53) {
