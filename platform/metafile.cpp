@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+
+#include "platform/files.h"
 
 extern "C" {
 #include <uemf.h>
@@ -29,16 +32,43 @@ int16_t rounded16(double v) {
     return static_cast<int16_t>(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
 }
 
-// The file is made under a temporary name and renamed over the target only
-// when the writer reported success.
-bool publish(const std::string& temporary, const std::string& path, bool written) {
-    std::error_code ec;
-    if (written && std::filesystem::file_size(temporary, ec) > 0 && !ec) {
-        std::filesystem::rename(temporary, path, ec);
-        if (!ec) return true;
+// libUEMF writes only to a file it opens by name. It writes into a folder
+// made fresh for the one picture (mode 0700), where no one else can plant a
+// link or a file; the bytes then reach `path` the way every file is saved.
+class Scratch {
+  public:
+    Scratch() {
+        // A TMPDIR that is gone or not writable does not stop the save.
+        std::error_code ec;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+        for (const std::filesystem::path& base :
+             {ec ? std::filesystem::path("/tmp") : temporary, std::filesystem::path("/tmp")}) {
+            std::string pattern = (base / "vantu-metafile-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                folder_ = pattern;
+                return;
+            }
+        }
     }
-    std::filesystem::remove(temporary, ec);
-    return false;
+    ~Scratch() {
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    bool ready() const { return !folder_.empty(); }
+    std::string file() const { return folder_ + "/picture"; }
+
+  private:
+    std::string folder_;
+};
+
+constexpr size_t kMaxMetafileBytes = size_t{1} << 30;
+
+bool publish(const Scratch& scratch, const std::string& path, bool written) {
+    if (!written) return false;
+    const std::optional<std::string> bytes = readWholeFile(scratch.file(), kMaxMetafileBytes);
+    return bytes && !bytes->empty() && writeWholeFileAtomically(path, *bytes);
 }
 
 }  // namespace
@@ -71,10 +101,11 @@ bool Metafile::save(const std::string& path) const {
 }
 
 bool Metafile::saveEnhanced(const std::string& path) const {
-    const std::string temporary = path + ".part";
+    const Scratch scratch;
     EMFTRACK* et = nullptr;
     EMFHANDLES* eht = nullptr;
-    if (emf_start(temporary.c_str(), 1000000, 250000, &et) != 0) return false;
+    if (!scratch.ready() || emf_start(scratch.file().c_str(), 1000000, 250000, &et) != 0)
+        return false;
     if (emf_htable_create(128, 128, &eht) != 0) {
         emf_free(&et);
         return false;
@@ -166,14 +197,15 @@ bool Metafile::saveEnhanced(const std::string& path) const {
     const bool written = ok && emf_finish(et, eht) == 0;
     emf_free(&et);
     emf_htable_free(&eht);
-    return publish(temporary, path, written);
+    return publish(scratch, path, written);
 }
 
 bool Metafile::saveWindows(const std::string& path) const {
-    const std::string temporary = path + ".part";
+    const Scratch scratch;
     WMFTRACK* wt = nullptr;
     WMFHANDLES* wht = nullptr;
-    if (wmf_start(temporary.c_str(), 1000000, 250000, &wt) != 0) return false;
+    if (!scratch.ready() || wmf_start(scratch.file().c_str(), 1000000, 250000, &wt) != 0)
+        return false;
     if (wmf_htable_create(128, 128, &wht) != 0) {
         wmf_free(&wt);
         return false;
@@ -253,7 +285,7 @@ bool Metafile::saveWindows(const std::string& path) const {
     const bool written = ok && wmf_finish(wt) == 0;
     wmf_free(&wt);
     wmf_htable_free(&wht);
-    return publish(temporary, path, written);
+    return publish(scratch, path, written);
 }
 
 }  // namespace platform

@@ -30,8 +30,9 @@ class Metafile {
     void line(double x1, double y1, double x2, double y2, uint32_t colour, bool dotted);
     void text(const MetafileText& text);
 
-    // Writes the file; false when it could not be written (the file is then
-    // not left half written).
+    // Writes the file as every file of the programs is saved
+    // (writeWholeFileAtomically); false when it could not be written (the
+    // file is then not left half written).
     bool save(const std::string& path) const;
 
   private:

@@ -1,6 +1,7 @@
 #include "analysis/forms/feature_space_window.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,12 +12,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_dialog_requests.h"
+#include "platform/files.h"
 #include "platform/metafile.h"
 #include "platform/qt/qt_text.h"
 
 namespace {
 
-const QColor kButtonFace(0xF0, 0xF0, 0xF0);
+const QColor kButtonFace = platform::colourFromBgr(kFeatureSpaceBackground);
 
 // Logical units onto a target: isotropic, centred.
 struct Mapping {
@@ -46,6 +48,11 @@ void drawPlotItems(QPainter& painter, const std::vector<PlotItem>& items, int wi
                 painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
                 painter.drawLine(QPointF(map.x(item.x), map.y(item.y)),
                                  QPointF(map.x(item.x2), map.y(item.y2)));
+                break;
+            case PlotItem::Kind::Backdrop:
+                painter.fillRect(QRectF(QPointF(map.x(item.x), map.y(item.y)),
+                                        QPointF(map.x(item.x2), map.y(item.y2))),
+                                 platform::colourFromBgr(item.colour));
                 break;
             case PlotItem::Kind::Text: {
                 QFont font("Arial");
@@ -223,7 +230,12 @@ void TFFSpace::Button1Click() {
     if (!answer.accepted) return;
     bool saved = false;
     if (answer.filterIndex == 3) {
-        saved = picture_.save(QString::fromStdString(answer.path), "BMP");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        saved = buffer.open(QIODevice::WriteOnly) && picture_.save(&buffer, "BMP") &&
+                platform::writeWholeFileAtomically(
+                    answer.path,
+                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     } else {
         const int width = std::max(1, picture_.width()), height = std::max(1, picture_.height());
         platform::Metafile metafile(answer.filterIndex == 2 ? platform::MetafileKind::Windows
@@ -233,7 +245,14 @@ void TFFSpace::Button1Click() {
         for (const PlotItem& item : featureSpacePicture(samples_, view_)) {
             switch (item.kind) {
                 case PlotItem::Kind::Frame:
-                    metafile.frame(0, 0, width - 1, height - 1, 0xF0F0F0, 0x000000);
+                    metafile.frame(0, 0, width - 1, height - 1, kFeatureSpaceBackground, 0x000000);
+                    break;
+                case PlotItem::Kind::Backdrop:
+                    metafile.frame(static_cast<int>(std::floor(map.x(item.x))),
+                                   static_cast<int>(std::floor(map.y(item.y))),
+                                   static_cast<int>(std::ceil(map.x(item.x2))),
+                                   static_cast<int>(std::ceil(map.y(item.y2))), item.colour,
+                                   item.colour);
                     break;
                 case PlotItem::Kind::DottedLine:
                     metafile.line(map.x(item.x), map.y(item.y), map.x(item.x2), map.y(item.y2),

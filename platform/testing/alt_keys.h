@@ -11,17 +11,23 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::testing {
@@ -81,6 +87,45 @@ inline bool caption(const QWidget* widget, QString& text, bool& needsKey) {
     return false;
 }
 
+// A control that shows no caption of its own: it is reached through the
+// label it is the buddy of.
+inline bool isInput(const QWidget* widget) {
+    if (widget == nullptr) return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+           qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QSlider*>(widget) != nullptr;
+}
+
+// The layout (nested anywhere in `layout`) that holds `widget`.
+inline const QLayout* layoutHolding(const QLayout* layout, const QWidget* widget) {
+    if (layout == nullptr) return nullptr;
+    if (layout->indexOf(widget) >= 0) return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QLayout* inner = layoutHolding(layout->itemAt(i)->layout(), widget)) return inner;
+    return nullptr;
+}
+
+// The control a label stands before in its layout (next in a row or column
+// of boxes, to its right or below it in a grid), if that is an input: the
+// control the label names.
+inline const QWidget* namedControl(const QLabel* label) {
+    const QWidget* parent = label->parentWidget();
+    const QLayout* layout = parent == nullptr ? nullptr : layoutHolding(parent->layout(), label);
+    if (layout == nullptr) return nullptr;
+    const int at = layout->indexOf(label);
+    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        for (const auto& [r, c] : {std::pair{row, column + columns}, std::pair{row + rows, column}})
+            if (const QLayoutItem* item = grid->itemAtPosition(r, c))
+                if (isInput(item->widget())) return item->widget();
+        return nullptr;
+    }
+    const QLayoutItem* next = at + 1 < layout->count() ? layout->itemAt(at + 1) : nullptr;
+    return next != nullptr && isInput(next->widget()) ? next->widget() : nullptr;
+}
+
 }  // namespace detail
 
 // What is wrong with the Alt keys of `window`'s controls ("" when nothing):
@@ -125,6 +170,25 @@ inline std::string altKeyFaults(const QWidget* window) {
                 faults +=
                     "shared key: " + a.text.toStdString() + " / " + b.text.toStdString() + "; ";
         }
+    return faults;
+}
+
+// Plain labels of `window` that name the control after them ("" when none):
+// the control is out of reach of the keyboard, and a label without `&` shows
+// no key the check of captions could see. A label's control is the input
+// next in its row or column of boxes, or to its right or below it in a grid;
+// a label between two inputs ("x" between a width and a height) reads as
+// naming the one after it, so windows with such labels are not yet held to
+// this.
+inline std::string labelKeyFaults(const QWidget* window) {
+    std::string faults;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->window() != window || label->buddy() != nullptr || label->text().isEmpty() ||
+            !label->isVisibleTo(detail::pageOf(label)))
+            continue;
+        if (detail::namedControl(label) != nullptr)
+            faults += "label without key: " + label->text().toStdString() + "; ";
+    }
     return faults;
 }
 

@@ -141,24 +141,29 @@ TSegmentationWindow::TSegmentationWindow(QWidget* owner) : QDialog(owner) {
     // Left: parameters and view.
     auto* side = new QVBoxLayout;
     body->addLayout(side);
+    // The Alt keys keep clear of the menu titles and of the view's check boxes.
     auto spin = [&](const char* caption, int low, int high, int step, int value) {
-        side->addWidget(new QLabel(caption));
+        auto* label = new QLabel(caption);
+        side->addWidget(label);
         auto* box = new QSpinBox;
         box->setRange(low, high);
         box->setSingleStep(step);
         box->setValue(value);
-        box->setObjectName(caption);
+        box->setObjectName(QString(caption).remove('&'));
+        label->setBuddy(box);
         side->addWidget(box);
         return box;
     };
-    UpDown1 = spin("Number of segments:", kMinSegments, kMaxSegments, 1, 2);
-    UpDown2 = spin("Number of external loops:", 1, 10, 1, 5);
-    UpDown3 = spin("Number of internal loops:", 50, 1000, 25, 300);
+    UpDown1 = spin("&Number of segments:", kMinSegments, kMaxSegments, 1, 2);
+    UpDown2 = spin("Number of e&xternal loops:", 1, 10, 1, 5);
+    UpDown3 = spin("Number of in&ternal loops:", 50, 1000, 25, 300);
     auto* view = new QGroupBox(" View ");
     auto* viewLayout = new QGridLayout(view);
     UpDown4 = new QSpinBox;
     UpDown4->setRange(1, 1);
-    viewLayout->addWidget(new QLabel("Image:"), 0, 0);
+    auto* imageLabel = new QLabel("I&mage:");
+    imageLabel->setBuddy(UpDown4);
+    viewLayout->addWidget(imageLabel, 0, 0);
     viewLayout->addWidget(UpDown4, 0, 1);
     CheckBox1 = new QCheckBox("&Image");
     CheckBox2 = new QCheckBox("R&OI");
@@ -170,7 +175,9 @@ TSegmentationWindow::TSegmentationWindow(QWidget* owner) : QDialog(owner) {
     TrackBar1->setRange(0, 255);
     TrackBar1->setToolTip("Transparency level");
     TrackBar1->setInvertedAppearance(true);
-    viewLayout->addWidget(new QLabel("Transparency level"), 4, 0, 1, 2);
+    auto* transparencyLabel = new QLabel("Tr&ansparency level");
+    transparencyLabel->setBuddy(TrackBar1);
+    viewLayout->addWidget(transparencyLabel, 4, 0, 1, 2);
     viewLayout->addWidget(TrackBar1, 5, 0, 1, 2, Qt::AlignHCenter);
     side->addWidget(view);
     side->addStretch(1);

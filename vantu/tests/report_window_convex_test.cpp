@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ TEST_F(ReportConvexTest, CancelInTheBoxKeepsChecksAndRanking) {
 
 TEST_F(ReportConvexTest, FeatureSpaceAcceptChecksTheAxesAndSavesPictures) {
     platform::testing::TempDir dir;
+    // A save replaces the file: a link of the user's own leads to the file
+    // replaced and stays, another hard link keeps the old picture.
+    std::filesystem::create_symlink("picture.emf", dir.file("space1.emf"));
+    dir.write("space3.bmp", "old");
+    std::filesystem::create_hard_link(dir.file("space3.bmp"), dir.file("kept.bmp"));
+    dialogs.messageAnswers.push_back(platform::MessageResult::Yes);  // replace space3.bmp
     // While the window is up: turn it, save it three ways, then accept.
     QTimer::singleShot(0, _FFSpace, [&] {
         EXPECT_EQ(_FFSpace->ComboBox1->currentText().toStdString(), "apart");
@@ -101,9 +108,11 @@ TEST_F(ReportConvexTest, FeatureSpaceAcceptChecksTheAxesAndSavesPictures) {
     });
     _Report->action("&3D feature space")->trigger();
     // Bare names take the chosen kind's extension.
-    EXPECT_EQ(dir.read("space1.emf").substr(40, 4), " EMF");
+    EXPECT_EQ(dir.read("picture.emf").substr(40, 4), " EMF");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("space1.emf")));
     EXPECT_EQ(static_cast<unsigned char>(dir.read("space2.wmf")[0]), 0xD7);
     EXPECT_EQ(dir.read("space3.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(dir.read("kept.bmp"), "old");
     EXPECT_EQ(checkedNames(), std::vector<std::string>{"apart"});
     EXPECT_EQ(_Report->rankingList, std::vector<std::string>{"apart"});
 }

@@ -220,16 +220,25 @@ bool crossesBox(const std::array<double, 2>& p, const std::array<double, 2>& q,
     return true;
 }
 
+// Whether an upright label's box and a symbol's box overlap.
+bool onSymbol(const PlotItem& value, const PlotItem& symbol) {
+    const LabelBox a = labelBox(value), b = labelBox(symbol);
+    return std::abs(value.x - symbol.x) < a.halfWidth + b.halfWidth &&
+           std::abs(value.y - symbol.y) < a.halfHeight + b.halfHeight;
+}
+
 // Puts an end value beside its own axis end, clear of the labels placed
-// before it and of the other axes' lines: the low value beside its line a
-// little in from the corner (on the side away from the nearest other axis), the
-// high value just beyond its end; failing that further along its own line
-// (up to its middle), then on the line, then on its other side. The first
-// place nearer its own line than any other wins, else the one that comes
-// nearest to that.
+// before it, of the other axes' lines and of the class symbols: the low value
+// beside its line a little in from the corner (on the side away from the
+// nearest other axis), the high value just beyond its end; failing that
+// further along its own line (up to its middle), then on the line, then on
+// its other side. The first place nearer its own line than any other wins,
+// else the one that comes nearest to that. Where the cloud leaves no such
+// place free, the value goes on symbols (its backdrop hides them), and where
+// even the lines leave none, on a line.
 void placeEndValue(PlotItem& value, const AxisLine& line, bool high,
                    const std::array<const AxisLine*, 2>& others,
-                   const std::vector<PlotItem>& placed) {
+                   const std::vector<PlotItem>& placed, const std::vector<PlotItem>& symbols) {
     const LabelBox box = labelBox(value);
     const double ux = line.ux, uy = line.uy;
     // The side away from the other axis that runs closest to this one.
@@ -260,13 +269,19 @@ void placeEndValue(PlotItem& value, const AxisLine& line, bool high,
     for (double side : {1.0, 0.0, -1.0})
         for (int t = 0; t == 0 || in + t * step <= 0.5 * line.length; ++t)
             offsets.push_back({in + t * step, side * aside});
-    // Off the other labels, and (when `strict`) off the other axes' lines.
-    auto clear = [&](bool strict) {
+    // Off the other labels; from `Lines` on off the other axes' lines, and
+    // at `Symbols` off the symbols too.
+    enum Strictness { Labels, Lines, Symbols };
+    auto clear = [&](Strictness strict) {
         return std::none_of(placed.begin(), placed.end(),
                             [&](const PlotItem& other) { return overlap(value, other); }) &&
-               (!strict || std::none_of(others.begin(), others.end(), [&](const AxisLine* other) {
-                   return crossesBox(other->a, other->b, value);
-               }));
+               (strict < Lines || std::none_of(others.begin(), others.end(),
+                                               [&](const AxisLine* other) {
+                                                   return crossesBox(other->a, other->b, value);
+                                               })) &&
+               (strict < Symbols ||
+                std::none_of(symbols.begin(), symbols.end(),
+                             [&](const PlotItem& symbol) { return onSymbol(value, symbol); }));
     };
     // How much nearer the value is to its own line than to the nearest
     // other: where it is not nearer, a reader takes it for the other's.
@@ -286,7 +301,7 @@ void placeEndValue(PlotItem& value, const AxisLine& line, bool high,
     std::array<double, 2> best{};
     // Where every place near the end is crowded, a line of another axis may
     // run through the value rather than the value stand nearer that axis.
-    for (bool strict : {true, false}) {
+    for (Strictness strict : {Symbols, Lines, Labels}) {
         for (const auto& offset : offsets) {
             moveTo(offset);
             placeInside(value);
@@ -357,6 +372,33 @@ std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
         dotted.y2 = line.b[1];
         items.push_back(dotted);
     }
+    // Depth order: the rank order of the feature that weighs most in the
+    // viewing direction (third row of the inverse), far samples first.
+    const auto inverse = view.rotation.inverse();
+    int deepest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::abs(inverse[2][k]) > std::abs(inverse[2][deepest])) deepest = k;
+    std::vector<int> order = orders[static_cast<size_t>(deepest)];
+    if (!(inverse[2][deepest] > 0)) std::reverse(order.begin(), order.end());
+    std::vector<PlotItem> symbols;
+    symbols.reserve(order.size());
+    for (int s : order) {
+        std::array<double, 3> p{};
+        for (int k = 0; k < 3; ++k)
+            p[static_cast<size_t>(k)] =
+                (samples.value(view.axisFeatures[static_cast<size_t>(k)], s) - axes[k].centre) *
+                axes[k].scale;
+        const auto at = project(p);
+        const int cls = samples.sampleClass[static_cast<size_t>(s)];
+        PlotItem symbol;
+        symbol.x = at[0];
+        symbol.y = at[1];
+        symbol.text = featureSpaceSymbol(cls);
+        symbol.colour = cls < kRoiCount ? kRoiColours[static_cast<size_t>(cls)] : 0;
+        symbol.bold = true;
+        symbol.height = 14;
+        symbols.push_back(symbol);
+    }
     // Names and values are drawn last, over the symbols. The values go
     // first: each belongs at one spot, a name anywhere along its line.
     std::vector<PlotItem> labels;
@@ -370,10 +412,11 @@ std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
             PlotItem value;
             value.text = platform::cformat("%+.4g", end == 0 ? axes[k].low : axes[k].high);
             value.height = 9;
-            placeEndValue(value, line, end == 1, others, labels);
+            placeEndValue(value, line, end == 1, others, labels, symbols);
             labels.push_back(value);
         }
     }
+    const size_t valueCount = labels.size();
     for (int k = 0; k < 3; ++k) {
         const AxisLine& line = lines[static_cast<size_t>(k)];
         double angle = std::atan2(-line.uy, line.ux) * 180 / 3.14159265358979323846;
@@ -410,32 +453,25 @@ std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
         labels.push_back(label);
     }
 
-    // Depth order: the rank order of the feature that weighs most in the
-    // viewing direction (third row of the inverse), far samples first.
-    const auto inverse = view.rotation.inverse();
-    int deepest = 0;
-    for (int k = 1; k < 3; ++k)
-        if (std::abs(inverse[2][k]) > std::abs(inverse[2][deepest])) deepest = k;
-    std::vector<int> order = orders[static_cast<size_t>(deepest)];
-    if (!(inverse[2][deepest] > 0)) std::reverse(order.begin(), order.end());
-    for (int s : order) {
-        std::array<double, 3> p{};
-        for (int k = 0; k < 3; ++k)
-            p[static_cast<size_t>(k)] =
-                (samples.value(view.axisFeatures[static_cast<size_t>(k)], s) - axes[k].centre) *
-                axes[k].scale;
-        const auto at = project(p);
-        const int cls = samples.sampleClass[static_cast<size_t>(s)];
-        PlotItem symbol;
-        symbol.x = at[0];
-        symbol.y = at[1];
-        symbol.text = featureSpaceSymbol(cls);
-        symbol.colour = cls < kRoiCount ? kRoiColours[static_cast<size_t>(cls)] : 0;
-        symbol.bold = true;
-        symbol.height = 14;
-        items.push_back(symbol);
+    items.insert(items.end(), symbols.begin(), symbols.end());
+    // A symbol under a value makes its digits unreadable. Names, turned along
+    // their lines, stay see-through: a box around one would hide a whole
+    // stretch of the cloud.
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PlotItem& label = labels[i];
+        if (i < valueCount) {
+            const LabelBox box = labelBox(label);
+            PlotItem backdrop;
+            backdrop.kind = PlotItem::Kind::Backdrop;
+            backdrop.x = label.x - box.halfWidth;
+            backdrop.y = label.y - box.halfHeight;
+            backdrop.x2 = label.x + box.halfWidth;
+            backdrop.y2 = label.y + box.halfHeight;
+            backdrop.colour = kFeatureSpaceBackground;
+            items.push_back(backdrop);
+        }
+        items.push_back(label);
     }
-    items.insert(items.end(), labels.begin(), labels.end());
     return items;
 }
 

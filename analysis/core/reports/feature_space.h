@@ -13,8 +13,9 @@
 
 #include "analysis/core/reports/selection_samples.h"
 
-inline constexpr int kFeatureSpaceSize = 360;  // logical units, centre (180, 180)
-inline constexpr double kTurnUnit = 0.01;      // radians
+inline constexpr int kFeatureSpaceSize = 360;                  // logical units, centre (180, 180)
+inline constexpr double kTurnUnit = 0.01;                      // radians
+inline constexpr uint32_t kFeatureSpaceBackground = 0xF0F0F0;  // 0x00BBGGRR
 
 // Class k (0-based): "1".."9" for k = 0..8, then "A", "B", ...
 std::string featureSpaceSymbol(int classIndex);
@@ -51,9 +52,10 @@ class FeatureSpaceRotation {
 // (1, 3) and by 20 about (2, 3).
 FeatureSpaceRotation initialFeatureSpaceRotation();
 
-// A drawing item in logical units (y downwards).
+// A drawing item in logical units (y downwards). A backdrop fills the
+// rectangle from (x, y) to (x2, y2) in `colour`, without an outline.
 struct PlotItem {
-    enum class Kind { Frame, DottedLine, Text } kind = Kind::Text;
+    enum class Kind { Frame, DottedLine, Backdrop, Text } kind = Kind::Text;
     double x = 0, y = 0, x2 = 0, y2 = 0;
     std::string text;
     uint32_t colour = 0;  // 0x00BBGGRR
@@ -83,10 +85,12 @@ LabelBox labelBox(const PlotItem& item);
 
 // The picture: frame, the three axes as dotted cube edges labelled with their
 // feature name and with their smallest and largest value ("%+.4g"), every
-// label inside the picture, each value beside its own axis's end and on no
-// other label, and every sample's class symbol (bold; ROI colours for classes
-// 1..16, black beyond) in depth order; the names and values come last, so
-// they are drawn over the symbols.
+// label inside the picture, each value beside its own axis's end, on no
+// other label and, where the cloud leaves room, on no symbol, and every
+// sample's class symbol (bold; ROI colours for classes 1..16, black beyond)
+// in depth order; the names and values come last, so they are drawn over the
+// symbols, each value on a backdrop of the picture's background that hides
+// what lies under it.
 std::vector<PlotItem> featureSpacePicture(const SelectionSamples& samples,
                                           const FeatureSpaceView& view);
 

@@ -164,3 +164,87 @@ TEST(FeatureSpace, LabelsStayInsideThePictureAndValuesApartHoweverItTurns) {
     }
     EXPECT_GT(checked, 200);
 }
+
+namespace {
+
+// A cloud of n x n x n samples of class 2 evenly over the cube.
+SelectionSamples gridCloud(int n) {
+    SelectionSamples s;
+    s.classes = {"a", "b"};
+    const int count = n * n * n;
+    s.classSize = {0, count};
+    s.classOffset = {0, 0};
+    s.features = {{"GrSkewness", 0}, {"Perc.90%", 1}, {"135dr_Fraction", 2}};
+    s.values.resize(static_cast<size_t>(3 * count));
+    for (int i = 0; i < count; ++i) {
+        s.sampleClass.push_back(1);
+        s.values[static_cast<size_t>(i)] = -0.7 + i % n;
+        s.values[static_cast<size_t>(count + i)] = 26 + 30 * (i / n % n);
+        s.values[static_cast<size_t>(2 * count + i)] = 0.1 * (i / n / n);
+    }
+    return s;
+}
+
+bool overlaps(const PlotItem& a, const PlotItem& b) {
+    const LabelBox p = labelBox(a), q = labelBox(b);
+    return std::abs(a.x - b.x) < p.halfWidth + q.halfWidth &&
+           std::abs(a.y - b.y) < p.halfHeight + q.halfHeight;
+}
+
+}  // namespace
+
+TEST(FeatureSpace, EndValuesKeepClearOfASparseCloud) {
+    // Samples on the cube's corners, where the values' first places are.
+    const SelectionSamples corners = gridCloud(2);
+    FeatureSpaceView view;
+    for (int turn = 0; turn < 628; turn += 53) {
+        view.rotation = initialFeatureSpaceRotation();
+        view.rotation.turn(1, 3, turn);
+        const auto items = featureSpacePicture(corners, view);
+        std::vector<PlotItem> values, lines;
+        for (const PlotItem& item : items) {
+            if (item.kind == PlotItem::Kind::DottedLine) lines.push_back(item);
+            if (item.kind == PlotItem::Kind::Text && item.height < 10) values.push_back(item);
+        }
+        ASSERT_EQ(values.size(), 6u);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (lengthOf(lines[i / 2]) <= 60) continue;  // seen end-on: no room beside it
+            for (const PlotItem& symbol : items)
+                EXPECT_FALSE(symbol.bold && overlaps(values[i], symbol))
+                    << values[i].text << " at " << turn;
+        }
+    }
+}
+
+TEST(FeatureSpace, EndValuesHideTheSymbolsUnderThem) {
+    // A cloud that fills the cube: wherever a value goes, symbols lie there.
+    const SelectionSamples s = gridCloud(6);
+    FeatureSpaceView view;
+    int hidden = 0;
+    for (int turn = 0; turn < 628; turn += 53) {
+        view.rotation = initialFeatureSpaceRotation();
+        view.rotation.turn(1, 3, turn);
+        const auto items = featureSpacePicture(s, view);
+        const auto lastSymbol = std::find_if(items.rbegin(), items.rend(),
+                                             [](const PlotItem& item) { return item.bold; });
+        const auto firstLabel = lastSymbol.base();
+        for (auto at = firstLabel; at != items.end(); ++at) {
+            if (at->kind != PlotItem::Kind::Text || at->height >= 10) continue;  // names
+            ASSERT_NE(at, firstLabel);
+            const PlotItem& backdrop = *(at - 1);
+            ASSERT_EQ(backdrop.kind, PlotItem::Kind::Backdrop) << at->text;
+            EXPECT_EQ(backdrop.colour, kFeatureSpaceBackground);
+            const LabelBox box = labelBox(*at);
+            EXPECT_LE(backdrop.x, at->x - box.halfWidth);
+            EXPECT_GE(backdrop.x2, at->x + box.halfWidth);
+            EXPECT_LE(backdrop.y, at->y - box.halfHeight);
+            EXPECT_GE(backdrop.y2, at->y + box.halfHeight);
+            hidden += static_cast<int>(
+                std::count_if(items.begin(), firstLabel, [&](const PlotItem& symbol) {
+                    return symbol.bold && symbol.x > backdrop.x && symbol.x < backdrop.x2 &&
+                           symbol.y > backdrop.y && symbol.y < backdrop.y2;
+                }));
+        }
+    }
+    EXPECT_GT(hidden, 0);  // values did come to lie on symbols
+}

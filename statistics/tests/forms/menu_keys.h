@@ -36,5 +36,7 @@ inline void expectAltKeysOnEveryMenu(const QMenuBar* bar) {
 
 inline void expectAltKeysOnEveryControl(const QWidget* window) {
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(platform::testing::altKeyFaults(window), "") << window->objectName().toStdString();
+    EXPECT_EQ(platform::testing::altKeyFaults(window) + platform::testing::labelKeyFaults(window),
+              "")
+        << window->objectName().toStdString();
 }
