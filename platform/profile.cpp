@@ -94,6 +94,8 @@ IniFile IniFile::parse(std::string_view text) {
         std::string_view line = text.substr(0, eol);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ini.lines_.emplace_back(line);
+        if (ini.nulLine_ == 0 && line.find('\0') != std::string_view::npos)
+            ini.nulLine_ = static_cast<long>(ini.lines_.size());
         if (eol == std::string_view::npos) break;
         text.remove_prefix(eol + 1);
     }
@@ -103,7 +105,12 @@ IniFile IniFile::parse(std::string_view text) {
 bool IniFile::load(const std::string& path) {
     auto text = readWholeFile(path, kMaxProfileBytes);
     *this = parse(text ? *text : std::string_view{});
-    return text.has_value();
+    return text.has_value() && nulLine_ == 0;
+}
+
+std::string IniFile::damage() const {
+    if (nulLine_ == 0) return {};
+    return "line " + std::to_string(nulLine_) + " holds a NUL byte (the file is damaged).";
 }
 
 std::string IniFile::text() const {

@@ -22,8 +22,13 @@ class IniFile {
     static IniFile parse(std::string_view text);
 
     // Reads `path`; a missing or unreadable file gives an empty profile and
-    // false, like the Windows functions that treat it as empty.
+    // false, like the Windows functions that treat it as empty. A file with a
+    // NUL byte, which no editor of text writes, is damaged: false too, but
+    // its lines are kept, so that a save over it loses nothing it held.
     bool load(const std::string& path);
+    // Why a file that was read is refused ("line N holds a NUL byte ..."),
+    // empty when it is not.
+    std::string damage() const;
     // Writes the whole profile; false when the file could not be written.
     bool save(const std::string& path) const;
     std::string text() const;
@@ -55,6 +60,7 @@ class IniFile {
     std::vector<std::string> lines_;  // without their line ends
     bool byteOrderMark_ = false;      // written back before the first line
     std::string lineEnd_ = "\r\n";
+    long nulLine_ = 0;  // 1-based line of the first NUL byte, 0 for none
 };
 
 }  // namespace platform

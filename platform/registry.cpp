@@ -1,12 +1,18 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <system_error>
 
+#include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/textformat.h"
 
@@ -195,26 +201,50 @@ std::string formatRegistryStore(const RegistryKeys& keys) {
 namespace {
 
 // The store's lines: an editor's byte-order mark is no part of them. An
-// empty file (also one of only the mark) is an empty store.
-std::string_view storeLines(std::string_view text) {
-    return text.substr(byteOrderMarkLength(text));
+// empty file (also one of only the mark) is an empty store. LF, CR LF and a
+// lone CR each end a line, since editors of old Macs write the last; the
+// writer escapes every CR and LF inside a value, so no value is split.
+class StoreLines {
+  public:
+    explicit StoreLines(std::string_view text) : text_(text.substr(byteOrderMarkLength(text))) {}
+
+    bool empty() const { return text_.empty(); }
+
+    // The next line without its line end; ended tells whether it had one.
+    bool next(std::string_view& line, bool& ended) {
+        if (text_.empty()) return false;
+        const size_t end = text_.find_first_of("\r\n");
+        ended = end != std::string_view::npos;
+        line = text_.substr(0, ended ? end : text_.size());
+        size_t skip = ended ? end + 1 : text_.size();
+        if (ended && text_[end] == '\r' && skip < text_.size() && text_[skip] == '\n') ++skip;
+        text_.remove_prefix(skip);
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+};
+
+// The writer escapes every control character: a NUL byte in a line is
+// damage, and parsed on it would end a name or value early.
+bool holdsNul(std::string_view line) {
+    return line.find('\0') != std::string_view::npos;
 }
 
 }  // namespace
 
 std::optional<RegistryKeys> parseRegistryStore(std::string_view text) {
-    text = storeLines(text);
+    StoreLines lines(text);
     RegistryKeys keys;
-    if (text.empty()) return keys;
+    if (lines.empty()) return keys;
     RegistryValues* current = nullptr;
-    bool first = true, ended = false;
-    while (!text.empty()) {
-        size_t eol = text.find('\n');
-        if (eol == std::string_view::npos) return std::nullopt;  // cut in the middle of a line
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (ended) return std::nullopt;  // nothing may follow the end line
+    bool first = true, ended = false, lineEnded = true;
+    std::string_view line;
+    while (lines.next(line, lineEnded)) {
+        if (!lineEnded) return std::nullopt;  // cut in the middle of a line
+        if (ended) return std::nullopt;       // nothing may follow the end line
+        if (holdsNul(line)) return std::nullopt;
         if (first) {
             if (line != kMagic) return std::nullopt;
             first = false;
@@ -237,16 +267,13 @@ std::optional<RegistryKeys> parseRegistryStore(std::string_view text) {
 }
 
 RegistryStoreSalvage salvageRegistryStore(std::string_view text) {
-    text = storeLines(text);
+    StoreLines lines(text);
     RegistryStoreSalvage out;
-    if (text.empty()) return out;
+    if (lines.empty()) return out;
     RegistryValues* current = nullptr;
-    bool first = true, ended = false;
-    while (!text.empty()) {
-        size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool first = true, ended = false, lineEnded = true;
+    std::string_view line;
+    while (lines.next(line, lineEnded)) {
         if (first) {
             first = false;
             if (line != kMagic) {
@@ -257,9 +284,15 @@ RegistryStoreSalvage salvageRegistryStore(std::string_view text) {
             }
             continue;
         }
-        if (eol == std::string_view::npos || ended) {
+        if (!lineEnded || ended) {
             out.damaged = true;  // cut in the middle of a line, or text after the end line
             break;
+        }
+        if (holdsNul(line)) {
+            out.damaged = true;
+            // A key line's values would land in the wrong key.
+            if (line.starts_with('[')) current = nullptr;
+            continue;
         }
         if (line == kEndLine) {
             ended = true;
@@ -298,37 +331,125 @@ namespace {
 
 constexpr size_t kMaxStoreBytes = 64 << 20;
 
+// Stores that this process may not read, by path: each is named once on
+// standard error, read as empty and never written, since a store written
+// without what it holds would lose every setting in it for good.
+std::set<std::string>& deniedStores() {
+    static std::set<std::string> denied;
+    return denied;
+}
+
+bool storeDenied(const std::string& path) {
+    return deniedStores().contains(path);
+}
+
+void denyStore(const std::string& path) {
+    if (!deniedStores().insert(path).second) return;
+    std::fprintf(stderr,
+                 "Vantu: the settings file %s may not be read (permission denied); this session "
+                 "runs on the default settings and leaves the file as it is.\n",
+                 path.c_str());
+    std::fflush(stderr);
+}
+
 // The store as the file holds it; damaged when the file exists but could not
-// be read completely (every value that could be read is kept).
-RegistryStoreSalvage loadStoreChecked() {
+// be read completely (every value that could be read is kept). text is what
+// was read, when anything was.
+struct LoadedStore {
+    RegistryStoreSalvage salvage;
+    std::optional<std::string> text;
+    bool denied = false;
+};
+
+LoadedStore loadStoreChecked() {
     const std::string path = registryStorePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    auto text = readWholeFile(path, kMaxStoreBytes);
-    if (!text) {
-        RegistryStoreSalvage out;
-        out.damaged = out.unreadable = true;
+    LoadedStore out;
+    out.denied = storeDenied(path);
+    if (out.denied) return out;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // A folder on the way that may not be searched hides the file as well.
+        if (errno == EACCES) {
+            denyStore(path);
+            out.denied = true;
+        }
         return out;
     }
-    return salvageRegistryStore(*text);
+    out.text = readWholeFile(path, kMaxStoreBytes);
+    if (!out.text) {
+        if (::access(path.c_str(), R_OK) != 0 && errno == EACCES) {
+            denyStore(path);
+            out.denied = true;
+            return out;
+        }
+        out.salvage.damaged = out.salvage.unreadable = true;
+        return out;
+    }
+    out.salvage = salvageRegistryStore(*out.text);
+    return out;
 }
 
 RegistryKeys loadStore() {
-    return loadStoreChecked().keys;
+    return loadStoreChecked().salvage.keys;
 }
 
-// Before a damaged store is replaced, the file is kept beside it as it was,
-// so that nothing in it is lost for good.
-void keepDamagedStore() {
+// Writes text to a new file at path, never over an existing one.
+bool writeNewFile(const std::string& path, std::string_view text, std::error_code& ec) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            ec.assign(written < 0 ? errno : EIO, std::generic_category());
+            ::close(fd);
+            ::unlink(path.c_str());
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    if (::close(fd) != 0) {
+        ec.assign(errno, std::generic_category());
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Before a damaged store is replaced, what it held is kept beside it under a
+// name no earlier copy has (".bad", ".bad.1", ...): a second damaged store
+// must not take the place of the first, whose values may be the ones missed.
+void keepDamagedStore(const LoadedStore& loaded) {
     const std::string path = registryStorePath();
-    const std::string bad = path + ".bad";
+    // A write that failed leaves the same damaged store for the next one:
+    // one copy of it is enough.
+    static std::string keptPath;
+    static uint64_t keptDigest = 0;
+    const uint64_t digest = loaded.text ? textDigest(*loaded.text) : 0;
+    if (loaded.text && keptPath == path && keptDigest == digest) return;
+
+    constexpr int kMaxCopies = 1000;
+    std::string bad;
     std::error_code ec;
-    std::filesystem::copy_file(path, bad, std::filesystem::copy_options::overwrite_existing, ec);
+    for (int n = 0; n < kMaxCopies; ++n) {
+        bad = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        ec.clear();
+        if (loaded.text)
+            writeNewFile(bad, *loaded.text, ec);
+        else
+            std::filesystem::copy_file(path, bad, std::filesystem::copy_options::none, ec);
+        if (ec != std::errc::file_exists) break;
+    }
     if (ec) {
         std::fprintf(stderr,
                      "Vantu: the settings file %s cannot be read and cannot be kept (%s).\n",
                      path.c_str(), ec.message().c_str());
     } else {
+        keptPath = path;
+        keptDigest = digest;
         std::fprintf(stderr,
                      "Vantu: the settings file %s cannot be read completely; it is kept as %s "
                      "and a new one is written with every value that could be read.\n",
@@ -388,7 +509,9 @@ RegistryKey RegistryKey::create(Hive hive, std::string_view path) {
     RegistryKey key;
     if (!storeWritable()) return key;
     std::string name = fullKeyName(hive, path);
-    RegistryKeys store = loadStore();
+    LoadedStore loaded = loadStoreChecked();
+    if (loaded.denied) return key;
+    RegistryKeys& store = loaded.salvage.keys;
     auto it = store.find(name);
     if (it == store.end()) {
         key.dirty_ = true;  // a new key exists even without values
@@ -445,12 +568,16 @@ bool RegistryKey::close() {
     if (open_ && writable_ && dirty_) {
         // Merge into the store as it is now, so that other keys written since
         // this one was opened are kept.
-        RegistryStoreSalvage loaded = loadStoreChecked();
-        if (loaded.damaged) keepDamagedStore();
-        RegistryKeys store = std::move(loaded.keys);
-        RegistryValues& target = store[fullName_];
-        for (const auto& name : written_) target[name] = values_[name];
-        ok = writeWholeFileAtomically(registryStorePath(), formatRegistryStore(store));
+        LoadedStore loaded = loadStoreChecked();
+        if (loaded.denied) {
+            ok = false;
+        } else {
+            if (loaded.salvage.damaged) keepDamagedStore(loaded);
+            RegistryKeys store = std::move(loaded.salvage.keys);
+            RegistryValues& target = store[fullName_];
+            for (const auto& name : written_) target[name] = values_[name];
+            ok = writeWholeFileAtomically(registryStorePath(), formatRegistryStore(store));
+        }
     }
     open_ = writable_ = dirty_ = false;
     values_.clear();

@@ -46,9 +46,10 @@ using RegistryValues = std::map<std::string, RegistryValue, CaseInsensitiveLess>
 // value name is the key's default value.
 using RegistryKeys = std::map<std::string, RegistryValues, CaseInsensitiveLess>;
 
-// Text form of the store. parseRegistryStore returns nothing for a text that
-// is not a complete store (wrong magic, malformed line, missing end line);
-// the caller then starts from an empty store.
+// Text form of the store; lines end with LF, CR LF or a lone CR.
+// parseRegistryStore returns nothing for a text that is not a complete store
+// (wrong magic, malformed line, a NUL byte in a line, missing end line); the
+// caller then starts from an empty store.
 std::string formatRegistryStore(const RegistryKeys& keys);
 std::optional<RegistryKeys> parseRegistryStore(std::string_view text);
 
@@ -64,9 +65,12 @@ struct RegistryStoreSalvage {
 RegistryStoreSalvage salvageRegistryStore(std::string_view text);
 
 // Path of the store file for the current environment. A store that cannot be
-// read completely is copied to this path + ".bad" (with a message on standard
-// error) before the next write replaces it; reads keep every value that
-// could be read.
+// read completely is copied to this path + ".bad" (".bad.1", ".bad.2", ...
+// when earlier copies are there; none is replaced), with a message on
+// standard error, before the next write replaces it; reads keep every value
+// that could be read. A store the user may not read is said so on standard
+// error, read as empty (every setting at its default) and not written for
+// the rest of the process: keys cannot be created in it.
 std::string registryStorePath();
 
 // An open key. Opening for query fails when the key does not exist; creating

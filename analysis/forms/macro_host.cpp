@@ -179,7 +179,9 @@ void VantuMacroHost::closeMap() {
 bool VantuMacroHost::loadOptions(const std::string& path) {
     platform::IniFile file;
     if (!file.load(path)) {
-        platform::showError("Cannot read the options file\r\n" + path);
+        const std::string damage = file.damage();
+        platform::showError("Cannot read the options file\r\n" + path +
+                            (damage.empty() ? "" : "\r\n" + damage));
         return false;
     }
     if (UpperRooms* rooms = window_->rooms()) rooms->loadOptions(file);

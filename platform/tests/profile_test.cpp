@@ -86,4 +86,19 @@ TEST(IniFiles, SaveAndLoadRoundTripAndMissingFilesAreEmpty) {
     EXPECT_FALSE(ini.save(dir.file("no/such/folder/o.ini")));
 }
 
+// "Ng_vt=12\0 34" would read as 12: a file with a NUL byte is refused with
+// its line, and a save over it still keeps everything it held.
+TEST(IniFiles, ANulByteIsDamageNamedByItsLine) {
+    platform::testing::TempDir dir;
+    const std::string text("[Other]\r\nkept=1\r\n[Vantu_DRIM]\r\nNg_vt=12\0 34\r\n", 45);
+    const std::string path = dir.write("o.ini", text);
+    IniFile ini;
+    EXPECT_FALSE(ini.load(path));
+    EXPECT_EQ(ini.damage(), "line 4 holds a NUL byte (the file is damaged).");
+    ini.setInt("Vantu_DRIM", "Do_co", 1);
+    ASSERT_TRUE(ini.save(path));
+    EXPECT_EQ(dir.read("o.ini"), text + "Do_co=1\r\n");
+    EXPECT_EQ(IniFile().damage(), "");
+}
+
 }  // namespace

@@ -1,7 +1,12 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -177,22 +182,61 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsBadBeforeANewOneIsWritten) {
     { RegistryKey::create(Hive::LocalMachine, kOptionsKeyPath).writeDword("Do_rl", 2); }
     EXPECT_EQ(store.dir().read("registry.txt.bad"), "older");
 
-    // A file that is no store at all (binary garbage) is kept too.
+    // A file that is no store at all (binary garbage) is kept too, beside
+    // the copy of the earlier damage, which stays as it is.
     store.dir().write("registry.txt", std::string("\x00\xff\x13garbage", 10));
     ::testing::internal::CaptureStderr();
     { RegistryKey::create(Hive::LocalMachine, kOptionsKeyPath).writeDword("Do_rl", 5); }
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(store.dir().read("registry.txt.bad"), std::string("\x00\xff\x13garbage", 10));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("registry.txt.bad.1"),
+              std::string::npos);
+    EXPECT_EQ(store.dir().read("registry.txt.bad"), "older");
+    EXPECT_EQ(store.dir().read("registry.txt.bad.1"), std::string("\x00\xff\x13garbage", 10));
     EXPECT_EQ(RegistryKey::open(Hive::LocalMachine, kOptionsKeyPath).readDword("Do_rl"), 5u);
 }
 
-// An editor may start the file with a byte-order mark, and an empty file is
-// an empty store: neither is damage, so no value is lost and no ".bad" kept.
-TEST_F(RegistryTest, AByteOrderMarkOrAnEmptyFileIsNoDamage) {
+// A session on defaults must not replace settings it could not see: a store
+// the user may not read is said so, once, and left as it is.
+TEST_F(RegistryTest, AStoreTheUserMayNotReadIsNeverWritten) {
+    { RegistryKey::create(Hive::LocalMachine, kOptionsKeyPath).writeDword("RawX", 0x123); }
+    const std::string before = store.dir().read("registry.txt");
+    ASSERT_EQ(::chmod(store.path().c_str(), 0200), 0);
+    // Root reads anything: the child runs as nobody, owning file and folder.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(store.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(store.dir().path().c_str(), 65534, 65534), 0);
+    }
+    const std::string errors = store.dir().file("stderr.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(3);
+        const bool opened = RegistryKey::open(Hive::LocalMachine, kOptionsKeyPath).isOpen();
+        const bool created = RegistryKey::create(Hive::LocalMachine, kOptionsKeyPath).isOpen();
+        writeOptionValues({{"RawX", RegistryValue{uint32_t{0x100}}}});
+        ::_exit(opened || created ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(store.dir().read("registry.txt"), before);
+    EXPECT_FALSE(std::filesystem::exists(store.dir().file("registry.txt.bad")));
+    const std::string said = store.dir().read("stderr.txt");
+    const size_t at = said.find("may not be read");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("may not be read", at + 1), std::string::npos) << said;
+}
+
+// An editor may start the file with a byte-order mark or end its lines with
+// a lone CR, and an empty file is an empty store: none is damage, so no value
+// is lost and no ".bad" kept.
+TEST_F(RegistryTest, AByteOrderMarkCrLineEndsOrAnEmptyFileAreNoDamage) {
     { RegistryKey::create(Hive::LocalMachine, kOptionsKeyPath).writeDword("Do_rl", 7); }
     const std::string good = store.dir().read("registry.txt");
+    std::string crOnly = good;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
     for (const std::string& text :
-         {"\xEF\xBB\xBF" + good, std::string("\xEF\xBB\xBF"), std::string()}) {
+         {"\xEF\xBB\xBF" + good, crOnly, std::string("\xEF\xBB\xBF"), std::string()}) {
         SCOPED_TRACE(text);
         store.dir().write("registry.txt", text);
         ::testing::internal::CaptureStderr();
@@ -222,6 +266,12 @@ TEST(RegistryStoreText, SalvageKeepsWellFormedLinesUnderWellFormedKeys) {
     RegistryStoreSalvage sound = salvageRegistryStore(formatRegistryStore(got.keys));
     EXPECT_FALSE(sound.damaged);
     EXPECT_EQ(sound.keys.size(), 2u);
+    // The writer escapes a NUL ("\x00"): a raw one is damage, not the end of a value.
+    const std::string nul("# Vantu registry store 1\n[K]\n\"s\"=\"a\0b\"\n# end\n", 45);
+    EXPECT_FALSE(parseRegistryStore(nul));
+    RegistryStoreSalvage cut = salvageRegistryStore(nul);
+    EXPECT_TRUE(cut.damaged);
+    EXPECT_TRUE(cut.keys["K"].empty());
 }
 
 TEST_F(RegistryTest, AnUnwritableStoreFailsSilently) {

@@ -822,7 +822,9 @@ void Tvantu::Loadoptions1Click() {
     if (!answer.accepted) return;
     platform::IniFile file;
     if (!file.load(answer.path)) {
-        platform::showError("Cannot read the options file\r\n" + answer.path);
+        const std::string damage = file.damage();
+        platform::showError("Cannot read the options file\r\n" + answer.path +
+                            (damage.empty() ? "" : "\r\n" + damage));
         return;
     }
     if (rooms_) rooms_->loadOptions(file);

@@ -195,6 +195,16 @@ bool isFor(const MacroLine& line) {
     return line.kind == MacroLine::Kind::Command && lookup(line.command) == Command::For;
 }
 
+// No editor of text writes a NUL byte: a line with one is damage, and read
+// on it a name would end early ("a\0b.bmp" as "a").
+bool holdsNul(std::string_view raw) {
+    return raw.find('\0') != std::string_view::npos;
+}
+
+std::string macroNulLineText(int line) {
+    return platform::cformat("NUL byte in line %d\r\n", line);
+}
+
 // Reads past the body of a loop that does not run, up to its own "End"
 // (inner loops are passed with theirs). False when the file ends first.
 bool skipLoopBody(MacroSource& source, const std::vector<MacroVariable>& variables, int& line) {
@@ -252,6 +262,10 @@ class Checker {
                 result_.errors = kMaxMacroErrors;
                 stopped_ = true;
                 break;
+            }
+            if (holdsNul(raw)) {
+                error(macroNulLineText(line_));
+                continue;
             }
             MacroLine parsed = splitMacroLine(substituteVariables(raw, variables_));
             if (parsed.kind != MacroLine::Kind::Command) continue;
@@ -473,6 +487,12 @@ class Executor {
         std::string raw;
         while (source_.readLine(raw)) {
             ++line_;
+            // Only a line the check pass did not reach gets here.
+            if (holdsNul(raw)) {
+                failed_ = true;
+                platform::showError(std::string(kMacroErrorHeader) + macroNulLineText(line_));
+                return BlockEnd::Stopped;
+            }
             MacroLine parsed = splitMacroLine(substituteVariables(raw, variables_));
             if (parsed.kind != MacroLine::Kind::Command) continue;
             Command command = lookup(parsed.command);

@@ -74,22 +74,20 @@ bool MacroFileSource::readLine(std::string& line) {
             std::fseek(file_.get(), 0, SEEK_SET);
     }
     size_t taken = 0;
-    bool afterNul = false;
     while (taken < kMacroLineLength) {
         int c = std::getc(file_.get());
         if (c == EOF) break;
         ++taken;
-        if (c == '\0') afterNul = true;
-        // A macro line is text: a NUL ends what the line says, so a file
-        // edited with a binary tool reads as its author saw it.
-        if (!afterNul) line.push_back(static_cast<char>(c));
+        // A NUL byte stays in the line: it is damage the checker refuses,
+        // where dropped it would hide what the line was meant to say.
+        line.push_back(static_cast<char>(c));
         if (c == '\n') break;
         // Old Mac files end their lines with a lone CR: it ends the line
         // as LF and CR LF do, and stays in it as the CR of CR LF does.
         if (c == '\r') {
             const int next = std::getc(file_.get());
             if (next == '\n') {
-                if (!afterNul) line.push_back('\n');
+                line.push_back('\n');
             } else if (next != EOF) {
                 std::ungetc(next, file_.get());
             }

@@ -35,7 +35,8 @@ class MacroSource {
   public:
     virtual ~MacroSource() = default;
     // The next line with its line end, at most kMacroLineLength characters
-    // (text after a NUL byte is dropped); false at the end of the file.
+    // (NUL bytes included: the passes refuse such a line); false at the end
+    // of the file.
     virtual bool readLine(std::string& line) = 0;
     virtual std::optional<long> position() = 0;
     virtual bool seek(long offset) = 0;

@@ -129,8 +129,8 @@ double parseValue(std::string_view piece) {
     return std::isfinite(value) ? value : kMissingValue;
 }
 
-// Lines of a text, each without its LF and cut at a NUL; the last line
-// counts even without an LF.
+// Lines of a text, each without its LF; the last line counts even without
+// an LF.
 class Lines {
   public:
     explicit Lines(std::string_view text) : text_(text) {}
@@ -139,21 +139,25 @@ class Lines {
         if (text_.empty()) return false;
         size_t lf = text_.find('\n');
         size_t length = lf == std::string_view::npos ? text_.size() : lf;
-        line = upToNul(text_.substr(0, length));
+        line = text_.substr(0, length);
         text_.remove_prefix(lf == std::string_view::npos ? text_.size() : lf + 1);
         ended_ = lf != std::string_view::npos;
         ++number_;
+        if (firstNul_ == 0 && line.find('\0') != std::string_view::npos) firstNul_ = number_;
         return true;
     }
     // Whether the line last returned had its LF (only the file's last line may not).
     bool ended() const { return ended_; }
     // 1-based number of the line last returned.
     long long number() const { return number_; }
+    // 1-based number of the first line returned that holds a NUL byte, 0 for none.
+    long long firstNul() const { return firstNul_; }
 
   private:
     std::string_view text_;
     bool ended_ = true;
     long long number_ = 0;
+    long long firstNul_ = 0;
 };
 
 bool isSeparator(std::string_view line) {
@@ -201,12 +205,22 @@ ParReadResult failure(ParFileStatus status) {
     return result;
 }
 
+ParReadResult failureAt(ParFileStatus status, long long line) {
+    ParReadResult result = failure(status);
+    result.errorLine = line;
+    result.message = parFileMessage(status, std::string(), line);
+    return result;
+}
+
 }  // namespace
 
 std::string parFileMessage(ParFileStatus status, const std::string& path, long long line) {
+    const std::string start = "Cannot load " +
+                              (path.empty() ? std::string("the file") : "\"" + path + "\"") +
+                              ":\r\nline " + std::to_string(line);
     if (status == ParFileStatus::TruncatedLine)
-        return "Cannot load " + (path.empty() ? std::string("the file") : "\"" + path + "\"") +
-               ":\r\nline " + std::to_string(line) + " is cut short (the file ends inside it).";
+        return start + " is cut short (the file ends inside it).";
+    if (status == ParFileStatus::NulByte) return start + " holds a NUL byte (the file is damaged).";
     return parFileMessage(status, path);
 }
 
@@ -235,6 +249,8 @@ std::string parFileMessage(ParFileStatus status, const std::string& path) {
                    std::to_string(kMaxParRecords) + ".";
         case ParFileStatus::TruncatedLine:
             return "Cannot load " + file + ":\r\nthe last line is cut short.";
+        case ParFileStatus::NulByte:
+            return "Cannot load " + file + ":\r\na line holds a NUL byte (the file is damaged).";
         case ParFileStatus::NoMemory:
             return platform::notEnoughMemoryText(path.empty() ? std::string("the file") : path);
     }
@@ -297,23 +313,24 @@ ParReadResult decodeParFile(std::string_view text, size_t maxRecords) {
     }
     if (!found) return failure(ParFileStatus::NoFeatures);
 
+    // The writer never writes a NUL byte: one is damage (a crash often leaves
+    // a block of them), and read on it would end a value or a line early, so
+    // a record would come back with zeros where the file held numbers.
+    // Checked once the file is known as a report, so that any other file is
+    // still refused as no report.
     FeatureRecord record;
-    while (lines.next(line)) {
+    while (lines.next(line) && lines.firstNul() == 0) {
         const int values = readRecord(line, record);
         if (values < 0) continue;
         // Every record line the writer makes ends in CR LF: one without its
         // line end was cut off, maybe inside its last number, which would
         // come back short ("10.044621" as "10.044"), a wrong value that
         // looks right.
-        if (!lines.ended()) {
-            ParReadResult cut = failure(ParFileStatus::TruncatedLine);
-            cut.errorLine = lines.number();
-            cut.message = parFileMessage(cut.status, std::string(), cut.errorLine);
-            return cut;
-        }
+        if (!lines.ended()) return failureAt(ParFileStatus::TruncatedLine, lines.number());
         if (file.records.size() >= maxRecords) return failure(ParFileStatus::TooManyRecords);
         file.records.push_back(record);
     }
+    if (lines.firstNul() != 0) return failureAt(ParFileStatus::NulByte, lines.firstNul());
     return result;
 }
 

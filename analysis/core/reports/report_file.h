@@ -16,7 +16,10 @@
 // could make the program misbehave:
 // - the header ends at the first line starting with "----", the class names
 //   at the next one; lines are ended by LF (a CR before it belongs to the line
-//   end) and a NUL byte ends the text of its line;
+//   end);
+// - a NUL byte in any line is damage the writer never makes: a file that has
+//   both separator lines and a NUL is refused, naming the first line that
+//   holds one;
 // - header lines that are empty, start with CR or start with "/" are dropped;
 //   every other line comes back followed by CR LF, without a length limit;
 // - a "Clnm" line names column k (1..16) with its second piece (pieces split
@@ -56,6 +59,7 @@ enum class ParFileStatus : int {
     TooManyRecords = 7,  // more than the reader's record limit
     TruncatedLine = 8,   // the file ends inside its last record (errorLine names it)
     NoMemory = 9,        // memory ran out while reading
+    NulByte = 10,        // a line holds a NUL byte (errorLine names the first)
 };
 
 // Files above this size are refused before anything is read; no real report
@@ -73,7 +77,7 @@ inline constexpr std::string_view kParFeaturesSeparator =
 // The message for a status other than Ok (empty for Ok), naming the file when
 // path is not empty. Shown with caption kParErrorCaption and an error icon.
 std::string parFileMessage(ParFileStatus status, const std::string& path);
-// The same naming the line of a TruncatedLine.
+// The same naming the line of a TruncatedLine or NulByte.
 std::string parFileMessage(ParFileStatus status, const std::string& path, long long line);
 inline constexpr std::string_view kParErrorCaption = "Error";
 
@@ -106,7 +110,7 @@ struct ParFile {
 struct ParReadResult {
     ParFileStatus status = ParFileStatus::Ok;
     std::string message;      // parFileMessage(status, path); empty for Ok
-    long long errorLine = 0;  // 1-based line of a TruncatedLine
+    long long errorLine = 0;  // 1-based line of a TruncatedLine or NulByte
     ParFile file;             // empty unless status is Ok
 };
 

@@ -191,7 +191,7 @@ TEST(MacroSyntax, WildcardsIgnoreLetterCase) {
     EXPECT_FALSE(matchMacroWildcard("*.bmp", "a.bmp.txt"));
 }
 
-TEST_F(MacroTest, LongLinesAreReadInPiecesAndANulEndsTheLineText) {
+TEST_F(MacroTest, LongLinesAreReadInPiecesAndANulStaysInItsLine) {
     using namespace std::string_literals;
     write("long.txt", std::string(3000, 'a') + "\nab\0cd\nlast"s);
     MacroFileSource source;
@@ -202,7 +202,7 @@ TEST_F(MacroTest, LongLinesAreReadInPiecesAndANulEndsTheLineText) {
     ASSERT_TRUE(source.readLine(line));
     EXPECT_EQ(line, std::string(3000 - kMacroLineLength, 'a') + "\n");
     ASSERT_TRUE(source.readLine(line));
-    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(line, "ab\0cd\n"s);
     ASSERT_TRUE(source.readLine(line));
     EXPECT_EQ(line, "last");
     EXPECT_FALSE(source.readLine(line));
@@ -255,6 +255,8 @@ TEST_F(MacroTest, EveryCheckMessage) {
         {"For %f\nEnd", "Incorrect wildcard or no such file 1"},
         {"For $v\nLoadImage missing.bmp\nEnd", "Empty For-End loop in line 1"},
         {"For $v a\nReloadImage", "For-End loop problem in line 1"},
+        // "scan.bmp" exists: cut at its NUL the line would pass for sound.
+        {std::string("LoadImage scan.bmp\0.txt", 23), "NUL byte in line 1"},
     };
     for (const Case& c : cases) {
         MacroCheckResult result = check(c.macro);

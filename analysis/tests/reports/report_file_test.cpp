@@ -354,16 +354,46 @@ TEST(ParFileRead, FileWithoutEmptyLineBeforeFeaturesLoads) {
     EXPECT_EQ(file.records[0].values[0], 1.0);
 }
 
-TEST(ParFileRead, NulByteEndsItsLine) {
+// The writer never writes a NUL byte: one in any line is damage, refused with
+// the first line that holds one, where read on it a record would come back
+// with zeros or cut values and the load would look sound.
+TEST(ParFileRead, ANulByteIsDamageRefusedWithItsLine) {
     using namespace std::string_literals;
-    ParFile file = decodeOk(
-        parText("ab\0cd\r\n\0hidden\r\n"s, "Clnm1\tna\0me\r\n"s, "F\t1\0\t2\r\nG\t3\r\n"s));
-    EXPECT_EQ(file.header, "ab\r\n");
-    EXPECT_EQ(file.classNames[0], "na");
-    ASSERT_EQ(file.records.size(), 2u);
-    EXPECT_EQ(file.records[0].values[0], 1.0);
-    EXPECT_EQ(file.records[0].values[1], 0.0);
-    EXPECT_EQ(file.records[1].values[0], 3.0);
+    std::string records;  // lines 6 to 45
+    for (int i = 0; i < 40; ++i) {
+        records += "F" + std::to_string(i);
+        for (int k = 1; k <= 16; ++k) records += "\t" + std::to_string(k) + ".125";
+        records += "\r\n";
+    }
+    const std::string classes = "Clnm1\ta\r\n";
+    std::string zeros = parText("h", classes, records);  // a crash's block of zeros
+    const size_t at = zeros.find("F9\t") + 5;
+    zeros.replace(at, 4096, 4096, '\0');
+    const struct {
+        std::string text;
+        long long line;
+    } cases[] = {
+        {parText("h", classes, "Mean\t1\t2\r\nSkewness\t\0"s + "0.5\t1.5\r\n"), 7},
+        {parText("h", classes, "A\t12\0 34\r\n"s), 6},
+        {zeros, 6 + 9},
+        {parText("ab\0cd"s, classes, records), 1},
+        {parText("h", "Clnm1\tna\0me\r\n"s, records), 3},
+        {parText("h", classes, records + "G\t1\0"s), 46},  // also cut short
+    };
+    for (const auto& c : cases) {
+        ParReadResult result = decodeParFile(c.text);
+        EXPECT_EQ(result.status, ParFileStatus::NulByte) << c.line;
+        EXPECT_EQ(result.errorLine, c.line);
+        EXPECT_EQ(result.message, "Cannot load the file:\r\nline " + std::to_string(c.line) +
+                                      " holds a NUL byte (the file is damaged).");
+        EXPECT_TRUE(result.file.records.empty());
+        EXPECT_TRUE(result.file.header.empty());
+    }
+
+    platform::testing::TempDir dir;
+    const std::string path = dir.write("nul.par", cases[0].text);
+    EXPECT_EQ(LoadReportPar(path).message,
+              "Cannot load \"" + path + "\":\r\nline 7 holds a NUL byte (the file is damaged).");
 }
 
 // --- Refused files ---------------------------------------------------------------

@@ -177,6 +177,11 @@ std::string numericConversionMessage(std::string_view fileName, size_t lineNumbe
            std::to_string(lineNumber) + ".";
 }
 
+std::string nulByteMessage(std::string_view fileName, size_t lineNumber) {
+    return "Damaged file " + std::string(fileName) + ": line " + std::to_string(lineNumber) +
+           " holds a NUL byte.";
+}
+
 std::string cannotReadNetworkFileMessage(std::string_view path) {
     return "R62: Cannot load the \"" + std::string(path) + "\" file ..";
 }
@@ -218,6 +223,12 @@ StoredNetworkReader::StoredNetworkReader(std::string text, std::string fileName)
         if (pos < text_.size() && text_[pos] == '\r') ++pos;
         if (pos < text_.size() && text_[pos] == '\n') ++pos;
     }
+    // No report holds a NUL byte: the file is damaged, and read on it a
+    // number cut at the NUL ("1.5e+0" of "1.5e+01") would convert to another.
+    const size_t nul = text_.find('\0');
+    if (nul != std::string::npos && !starts_.empty())
+        nulLine_ = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), nul) -
+                                       starts_.begin());
 }
 
 std::string_view StoredNetworkReader::line(size_t index) const {
@@ -244,6 +255,7 @@ std::optional<size_t> StoredNetworkReader::find(size_t from, std::string_view ke
 
 bool StoredNetworkReader::readSelectedFeatures(std::vector<std::string>& names) {
     names.clear();
+    if (nulLine_) return fail(nulByteMessage(fileName_, *nulLine_));
     // The first line is the report's title, which may hold anything.
     const std::optional<size_t> heading = find(1, "* Selected features");
     if (!heading) return false;
@@ -309,6 +321,8 @@ std::string StoredNetworkReader::unknownKindMessage(StoredKindStatus status) con
 }
 
 bool StoredNetworkReader::readKind(StoredKindStatus& status, StoredNetworkKind& kind) {
+    status = StoredKindStatus::Known;
+    if (nulLine_) return fail(nulByteMessage(fileName_, *nulLine_));
     const std::string_view extension =
         fileName_.size() >= 3 ? std::string_view(fileName_).substr(fileName_.size() - 3) : "";
     status = StoredKindStatus::Known;

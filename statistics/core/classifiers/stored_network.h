@@ -114,6 +114,9 @@ std::vector<std::string> networkWeightLines(const StoredNetwork& network);
 // Messages of a stopped reading. `fileName` is the name without its folder.
 std::string unexpectedEndMessage(std::string_view fileName);
 std::string numericConversionMessage(std::string_view fileName, size_t lineNumber);
+// No report holds a NUL byte: a file with one is refused by the first stage
+// read, naming the first line that holds one.
+std::string nulByteMessage(std::string_view fileName, size_t lineNumber);
 std::string cannotReadNetworkFileMessage(std::string_view path);
 
 inline constexpr std::string_view kInputsMismatchMessage =
@@ -188,6 +191,7 @@ class StoredNetworkReader {
     size_t featuresLine_ = 0;      // "* Selected features"
     size_t standardizedLine_ = 0;  // "Feature vector standardized"
     bool featuresRead_ = false;
+    std::optional<size_t> nulLine_;  // 1-based line of the first NUL byte: the file is damaged
 };
 
 struct StoredNetworkFile {

@@ -151,8 +151,11 @@ class SelDecoder {
         }
         if (started_) ++index_;
         started_ = true;
+        if (!nul_ && line_.find('\0') != std::string_view::npos)
+            nul_ = errorHere(std::string(kSelNulByteMessage));
         return true;
     }
+    std::optional<LineError> decodeLines();
     LineError errorHere(std::string message) const { return {index_, std::move(message)}; }
 
     template <class Names>
@@ -167,6 +170,7 @@ class SelDecoder {
     size_t index_ = 0;
     bool started_ = false;
     size_t firstDataIndex_ = 0;
+    std::optional<LineError> nul_;  // the first line read that holds a NUL byte
 };
 
 // Reads "n  name" lines into names[n] up to a line beginning with "*"; the
@@ -282,7 +286,16 @@ std::optional<LineError> SelDecoder::checkSamples() {
     return std::nullopt;
 }
 
+// The writer never writes a NUL byte: one is damage, and read on it would
+// end a name early or hide a keyword's damage. It is reported for the first
+// line read that holds one, unless the file failed before it.
 std::optional<LineError> SelDecoder::decode() {
+    std::optional<LineError> error = decodeLines();
+    if (nul_ && (!error || error->index >= nul_->index)) return nul_;
+    return error;
+}
+
+std::optional<LineError> SelDecoder::decodeLines() {
     R62DataSet& d = data_;
     clearSelectionForLoad(d);
     d.NewConsistentData = 0;

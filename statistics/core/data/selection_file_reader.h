@@ -43,6 +43,11 @@ inline constexpr size_t kMaxSelFileBytes = size_t{16} << 20;
 // of range").
 inline constexpr double kMaxSelValue = 1e150;
 
+// The reason given for the first line read that holds a NUL byte, which the
+// writer never writes.
+inline constexpr std::string_view kSelNulByteMessage =
+    "the line holds a NUL byte (the file is damaged)";
+
 enum class SelLoadStatus {
     Loaded,      // the data set holds the file's samples; NewConsistentData is set
     Rejected,    // a format error; NewConsistentData is clear

@@ -282,6 +282,13 @@ TEST(StoredNetworkReader, MalformedNumbersNameTheirLine) {
                   std::string("Data consistency error:\r") + what +
                       " cannot be used, file train.cls, line 5.");
     }
+    // A NUL byte in place of a weight's last exponent digit would leave a
+    // number a power of ten off: damage, refused with its line.
+    std::vector<std::string> lines = valid;
+    lines[firstHidden].back() = '\0';
+    const StoredNetworkReadResult damaged = read(lines, StoredNetworkKind::NClass);
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_EQ(damaged.error, nulByteMessage("train.cls", firstHidden + 1));
 }
 
 // Sizes outside the engine's arrays stop before a weight is read: here the

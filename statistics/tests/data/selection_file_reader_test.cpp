@@ -173,6 +173,13 @@ std::vector<RejectionCase> rejectionCases() {
     add("category 2 undeclared", edited(7, 1, {"3 ill"}), 9, "undeclared name of category #2");
     add("list ended by *date", edited(8, 1, {"*date"}), 9, "\"*data\" expected");
 
+    // A NUL byte is damage wherever it stands, also where it would pass
+    // unnoticed (a keyword's trailing blank, inside a name).
+    const std::string nul(kSelNulByteMessage);
+    add("NUL after *label", edited(0, 1, {std::string("*label\0", 7)}), 1, nul);
+    add("NUL inside a feature name", edited(3, 1, {std::string("1  Me\0an", 8)}), 4, nul);
+    add("NUL in the data", edited(9, 1, {std::string("1  12\0 0.37", 11)}), 10, nul);
+
     add("a letter in the data", edited(9, 1, {"1  12.5  0.3x"}), 10, nonNumeric);
     add("two decimal points", edited(9, 1, {"1  12.5.1  0.3"}), 10, nonNumeric);
     add("a lone sign", edited(10, 1, {"2  13  - 1"}), 11, nonNumeric);
