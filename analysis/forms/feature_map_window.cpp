@@ -104,7 +104,7 @@ TImageView::TImageView(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* panel3 = new QWidget(this);
     panel3->setObjectName("Panel3");
-    auto* label = new QLabel("Min  Max", panel3);
+    auto* label = new QLabel("&Min  Max", panel3);
     auto* legendRamp = new QLabel(panel3);
     legendRamp->setPixmap(legend(false));
     auto* legendLevels = new QLabel(panel3);
@@ -117,6 +117,7 @@ TImageView::TImageView(QWidget* owner) : QWidget(owner, Qt::Window) {
     TrMax->setObjectName("TrMax");
     TrMax->setRange(0, 100);
     TrMax->setValue(0);
+    label->setBuddy(TrMin);
     connect(TrMin, &QSlider::valueChanged, this, [this] { TrMinChange(); });
     connect(TrMax, &QSlider::valueChanged, this, [this] { TrMaxChange(); });
     RadioImage1 = new QRadioButton(panel3);

@@ -38,11 +38,13 @@ TOpZiarna::TOpZiarna(QWidget* owner) : QDialog(owner) {
     grainsPerRoi_ = rangeSpinBox(this, 1, 32);
     auto* grid = new QGridLayout;
     int row = 0;
-    for (auto [caption, box] : {std::pair{"Próg jasnosci", threshold_},
-                                {"Glebokosc domykania morfologicznego", closingDepth_},
-                                {"Minimalny obszar ziarna", minArea_},
-                                {"Ziaren w ROI", grainsPerRoi_}}) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+    for (auto [caption, box] : {std::pair{"&Próg jasnosci", threshold_},
+                                {"Glebokosc &domykania morfologicznego", closingDepth_},
+                                {"&Minimalny obszar ziarna", minArea_},
+                                {"&Ziaren w ROI", grainsPerRoi_}}) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setBuddy(box);
+        grid->addWidget(label, row, 0);
         grid->addWidget(box, row++, 1);
     }
 
@@ -50,7 +52,9 @@ TOpZiarna::TOpZiarna(QWidget* owner) : QDialog(owner) {
     className_ = new QLineEdit(this);
     auto* classRow = new QHBoxLayout;
     classRow->addWidget(setClassName_);
-    classRow->addWidget(new QLabel("Nazwa klasy", this));
+    auto* classLabel = new QLabel("Nazwa &klasy", this);
+    classLabel->setBuddy(className_);
+    classRow->addWidget(classLabel);
     classRow->addWidget(className_);
 
     auto* geometry = new QGroupBox(this);
@@ -60,9 +64,13 @@ TOpZiarna::TOpZiarna(QWidget* owner) : QDialog(owner) {
     units_ = new QLineEdit(geometry);
     ppu_ = new QLineEdit(geometry);
     auto* scale = new QHBoxLayout;
-    scale->addWidget(new QLabel("Pikseli", geometry));
+    auto* pixelsLabel = new QLabel("P&ikseli", geometry);
+    pixelsLabel->setBuddy(pixels_);
+    scale->addWidget(pixelsLabel);
     scale->addWidget(pixels_);
-    scale->addWidget(new QLabel("/ jednostek", geometry));
+    auto* unitsLabel = new QLabel("/ &jednostek", geometry);
+    unitsLabel->setBuddy(units_);
+    scale->addWidget(unitsLabel);
     scale->addWidget(units_);
     scale->addWidget(new QLabel("=", geometry));
     scale->addWidget(ppu_);

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -106,9 +107,19 @@ inline const QLayout* layoutHolding(const QLayout* layout, const QWidget* widget
     return nullptr;
 }
 
+// The first control a layout item shows: the widget itself, or the first one
+// of a row or column nested there ("Image dimensions" before width x height).
+inline const QWidget* leadingWidget(QLayoutItem* item) {
+    if (item == nullptr) return nullptr;
+    if (item->widget() != nullptr) return item->widget();
+    const QLayout* inner = item->layout();
+    return inner == nullptr || inner->count() == 0 ? nullptr : leadingWidget(inner->itemAt(0));
+}
+
 // The control a label stands before in its layout (next in a row or column
 // of boxes, to its right or below it in a grid), if that is an input: the
-// control the label names.
+// control the label names. A label that follows an input in its row is a
+// separator or a unit ("x" between a width and a height), not a name.
 inline const QWidget* namedControl(const QLabel* label) {
     const QWidget* parent = label->parentWidget();
     const QLayout* layout = parent == nullptr ? nullptr : layoutHolding(parent->layout(), label);
@@ -117,13 +128,20 @@ inline const QWidget* namedControl(const QLabel* label) {
     if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(at, &row, &column, &rows, &columns);
+        if (column > 0 && isInput(leadingWidget(grid->itemAtPosition(row, column - 1))))
+            return nullptr;
         for (const auto& [r, c] : {std::pair{row, column + columns}, std::pair{row + rows, column}})
-            if (const QLayoutItem* item = grid->itemAtPosition(r, c))
-                if (isInput(item->widget())) return item->widget();
+            if (const QWidget* next = leadingWidget(grid->itemAtPosition(r, c)); isInput(next))
+                return next;
         return nullptr;
     }
-    const QLayoutItem* next = at + 1 < layout->count() ? layout->itemAt(at + 1) : nullptr;
-    return next != nullptr && isInput(next->widget()) ? next->widget() : nullptr;
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    const bool inRow = box != nullptr && (box->direction() == QBoxLayout::LeftToRight ||
+                                          box->direction() == QBoxLayout::RightToLeft);
+    if (inRow && at > 0 && isInput(layout->itemAt(at - 1)->widget())) return nullptr;
+    const QWidget* next =
+        at + 1 < layout->count() ? leadingWidget(layout->itemAt(at + 1)) : nullptr;
+    return isInput(next) ? next : nullptr;
 }
 
 }  // namespace detail
@@ -176,10 +194,7 @@ inline std::string altKeyFaults(const QWidget* window) {
 // Plain labels of `window` that name the control after them ("" when none):
 // the control is out of reach of the keyboard, and a label without `&` shows
 // no key the check of captions could see. A label's control is the input
-// next in its row or column of boxes, or to its right or below it in a grid;
-// a label between two inputs ("x" between a width and a height) reads as
-// naming the one after it, so windows with such labels are not yet held to
-// this.
+// next in its row or column of boxes, or to its right or below it in a grid.
 inline std::string labelKeyFaults(const QWidget* window) {
     std::string faults;
     for (const QLabel* label : window->findChildren<QLabel*>()) {

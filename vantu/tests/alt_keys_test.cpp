@@ -1,6 +1,7 @@
 // Every window of Vantu is used from the keyboard: each menu of a menu bar
 // has its own Alt key, no two items of a menu share one, and every labelled
-// control of a window or dialog page has a key of its own.
+// control of a window or dialog page has a key of its own, with every label
+// that names a control giving it that key.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "analysis/core/options/analysis_options.h"
 #include "analysis/core/options/grain_options.h"
 #include "analysis/forms/analysis_options_dialog.h"
+#include "analysis/forms/selection_box.h"
 #include "platform/testing/alt_keys.h"
 #include "vantu/window_composition.h"
 #include "workspace/forms/vantu_windows.h"
@@ -59,12 +61,18 @@ TEST(AltKeys, EveryMenuBarAndWindowOfVantuHasDistinctAltKeys) {
             }
             EXPECT_EQ(clashes(titles), "") << name;
         }
-        EXPECT_EQ(platform::testing::altKeyFaults(window), "") << name;
+        EXPECT_EQ(
+            platform::testing::altKeyFaults(window) + platform::testing::labelKeyFaults(window), "")
+            << name;
     }
-    // The one dialog made when it is opened.
+    // The dialogs made when they are opened.
     GrainOptions grain;
     AnalysisOptionsDialog options(nullptr, analysisSettings(), grain);
-    EXPECT_EQ(platform::testing::altKeyFaults(&options), "") << "options";
+    TSelectionBox selection(nullptr, "Fisher", "1\tGrSkewness");
+    for (const QWidget* dialog : std::initializer_list<const QWidget*>{&options, &selection})
+        EXPECT_EQ(
+            platform::testing::altKeyFaults(dialog) + platform::testing::labelKeyFaults(dialog), "")
+            << dialog->windowTitle().toStdString();
     destroyVantuWindows();
 }
 

@@ -28,17 +28,24 @@ TRawOptions::TRawOptions(QWidget* owner) : QDialog(owner) {
     imageNumber_ = rangeSpinBox(this, 1, 65535);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel("Image dimensions", this), 0, 0);
+    auto* dimensions = new QLabel("Image &dimensions", this);
+    dimensions->setBuddy(width_);
+    fields->addWidget(dimensions, 0, 0);
     auto* size = new QHBoxLayout;
     size->addWidget(width_);
     size->addWidget(new QLabel("x", this));
     size->addWidget(height_);
     fields->addLayout(size, 0, 1);
-    fields->addWidget(new QLabel("Header", this), 1, 0);
+    auto* header = new QLabel("&Header", this);
+    header->setBuddy(header_);
+    fields->addWidget(header, 1, 0);
     fields->addWidget(header_, 1, 1);
-    fields->addWidget(new QLabel("Subheader", this), 2, 0);
+    auto* subheader = new QLabel("&Subheader", this);
+    subheader->setBuddy(subheader_);
+    fields->addWidget(subheader, 2, 0);
     fields->addWidget(subheader_, 2, 1);
-    imageNumberLabel_ = new QLabel("Image no.", this);
+    imageNumberLabel_ = new QLabel("Image &no.", this);
+    imageNumberLabel_->setBuddy(imageNumber_);
     fields->addWidget(imageNumberLabel_, 3, 0);
     fields->addWidget(imageNumber_, 3, 1);
 
