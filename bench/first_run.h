@@ -3,14 +3,14 @@
 // for is the run that meets untouched memory, an idle thread pool and cold
 // caches, not the tenth run of a loop.
 //
-// timedRuns runs the body once before the benchmark's loop when nothing else
-// has run in this process yet, times it on the wall clock, and puts it on the
-// benchmark as the counter first_ms. Only the first benchmark a process runs
-// can carry it, so give each hot path its own process
-// (--benchmark_filter=<one benchmark>). Within one benchmark Google Benchmark
-// starts every run at one iteration and grows the count; a later run with one
-// iteration belongs to another benchmark (or to a repetition, which then goes
-// without the counter).
+// timedRuns times the first run of the body in the process on the wall clock,
+// inside the benchmark's own loop, and puts it on the benchmark as the counter
+// first_ms: a process told to run one iteration reports that same cold run as
+// its time. Only the first benchmark a process runs can carry the counter, so
+// give each hot path its own process (--benchmark_filter=<one benchmark>).
+// Within one benchmark Google Benchmark starts every run at one iteration and
+// grows the count; a later run with one iteration belongs to another benchmark
+// (or to a repetition, which then goes without the counter).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -43,18 +43,26 @@ template <class Body>
 void timedRuns(benchmark::State& state, Body&& body) {
     detail::FirstRun& first = detail::firstRun();
     const void* tag = &detail::kBodyTag<std::decay_t<Body>>;
+    bool timeThisOne = false;
     if (!first.taken) {
         first.taken = true;
         first.owner = tag;
+        timeThisOne = true;
+    } else if (first.owner != tag || state.max_iterations == 1) {
+        first.owner = nullptr;
+    }
+    for (auto _ : state) {
+        if (!timeThisOne) {
+            body();
+            continue;
+        }
         const auto start = std::chrono::steady_clock::now();
         body();
         first.milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-    } else if (first.owner != tag || state.max_iterations == 1) {
-        first.owner = nullptr;
+        timeThisOne = false;
     }
-    for (auto _ : state) body();
     if (first.owner == tag) state.counters["first_ms"] = first.milliseconds;
 }
 
