@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/first_run.h"
 #include "statistics/core/clustering/distance_metrics.h"
 #include "statistics/core/clustering/hierarchical_clustering.h"
 #include "statistics/tests/clustering/ahc_reference.h"
@@ -43,10 +44,10 @@ void BM_BuildClusterTree(benchmark::State& state) {
     const Prepared p = prepare(samples, static_cast<uint8_t>(state.range(1)));
     const auto linkage = static_cast<uint8_t>(state.range(2));
     auto tree = std::make_unique<ClusterTree>();
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         buildClusterTree(p.context, samples, linkage, *tree);
         benchmark::DoNotOptimize(tree->copheneticCorrelation);
-    }
+    });
     state.SetLabel(std::string(metricName(p.context.metric)) + ", " +
                    std::string(linkageName(linkage)));
 }

@@ -14,6 +14,7 @@
 #include "analysis/core/texture/analysis_2d_buffers.h"
 #include "analysis/core/texture/ar_model.h"
 #include "analysis/tests/texture/ar_model_reference.h"
+#include "bench/first_run.h"
 #include "workspace/core/workspace_state.h"
 
 namespace {
@@ -45,12 +46,12 @@ void analyseScene(benchmark::State& state, const Scene& scene) {
     // Repeated runs on one open image: the buffers stay with it, as the
     // workspace keeps them.
     Analysis2DBuffers buffers;
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         std::vector<FeatureRecord> records;
         std::string header;
         Analyse2D(input, records, header, progress, buffers);
         benchmark::DoNotOptimize(records.data());
-    }
+    });
 }
 
 void BM_Analyse2DDefaults(benchmark::State& state) {

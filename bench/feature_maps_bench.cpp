@@ -17,6 +17,7 @@
 #include "analysis/core/options/analysis_options.h"
 #include "analysis/core/texture/cooccurrence.h"
 #include "analysis/core/texture/normalisation.h"
+#include "bench/first_run.h"
 #include "platform/parallel.h"
 
 namespace {
@@ -62,7 +63,7 @@ void BM_AllMaps(benchmark::State& state) {
     const auto samples = benchImage(side);
     const AnalysisOptions o = allMaps(state.range(1) != 0);
     int maps = 0;
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         maps = 0;
         ComputeFeatureMaps(
             contextOf(samples, side), o,
@@ -71,7 +72,7 @@ void BM_AllMaps(benchmark::State& state) {
                 ++maps;
             },
             ProgressSink{});
-    }
+    });
     state.counters["maps"] = maps;
     state.counters["threads"] = static_cast<double>(parallelThreadCount());
 }
@@ -96,13 +97,14 @@ AnalysisOptions contrastOnly() {
 void BM_ContrastMap256(benchmark::State& state) {
     const auto samples = benchImage(256);
     const AnalysisOptions o = contrastOnly();
-    for (auto _ : state)
+    bench::timedRuns(state, [&] {
         ComputeFeatureMaps(
             contextOf(samples, 256), o,
             [&](const std::string&, const double* values, int32_t, int32_t) {
                 benchmark::DoNotOptimize(values[0]);
             },
             ProgressSink{});
+    });
 }
 BENCHMARK(BM_ContrastMap256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,13 +164,14 @@ void BM_Family(benchmark::State& state) {
         if (i < kFamilyRoots[family] || i >= kFamilyRoots[family + 1])
             o.Maps_Tree[static_cast<size_t>(i)].state =
                 isMapTreeLeaf(i) ? kMapLeafOff : kMapNodeClear;
-    for (auto _ : state)
+    bench::timedRuns(state, [&] {
         ComputeFeatureMaps(
             contextOf(samples, 512), o,
             [&](const std::string&, const double* values, int32_t, int32_t) {
                 benchmark::DoNotOptimize(values[0]);
             },
             ProgressSink{});
+    });
 }
 BENCHMARK(BM_Family)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

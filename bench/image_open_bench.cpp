@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/first_run.h"
 #include "platform/testing/temp_dir.h"
 #include "workspace/core/formats/image_load.h"
 #include "workspace/core/formats/image_writers.h"
@@ -34,20 +35,22 @@ std::string bitmapOfSide(int32_t side) {
 
 void BM_OpenBitmap(benchmark::State& state) {
     const std::string path = bitmapOfSide(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
+    bool opened = true;
+    bench::timedRuns(state, [&] {
         WorkspaceState workspace;
         DisplayBitmap display;
         LoadedImage image;
-        if (readImageSamples(kFormatBitmap, path, RawOptions{}, 0, image) != 0 ||
+        if (!opened || readImageSamples(kFormatBitmap, path, RawOptions{}, 0, image) != 0 ||
             !applyLoadedImage(workspace, std::move(image), 100, 0)) {
-            state.SkipWithError("the bitmap did not open");
+            opened = false;
             return;
         }
         const DisplayParams params{workspace.WindowLow, workspace.WindowHigh};
         RenderDisplay(*workspace.GreyImage, workspace.RoiMap.get(), params, display,
                       workspace.RoiPixelCount);
         benchmark::DoNotOptimize(display.pixels.data());
-    }
+    });
+    if (!opened) state.SkipWithError("the bitmap did not open");
 }
 BENCHMARK(BM_OpenBitmap)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 

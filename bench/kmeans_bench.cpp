@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/first_run.h"
 #include "statistics/core/classifiers/nearest_neighbour.h"
 #include "statistics/core/clustering/kmeans_clustering.h"
 
@@ -43,12 +44,12 @@ void fixedSeeds() {
 void BM_KMeansCommand(benchmark::State& state) {
     const int clusters = static_cast<int>(state.range(0));
     auto data = largestDataSet(state.range(1) != 0);
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         fixedSeeds();
         const KMeansReport report = KMeansClustering(*data, clusters, 1, "now");
         benchmark::DoNotOptimize(report.lines.data());
         state.counters["iterations"] = report.bestIterations;
-    }
+    });
     r62Random().setSeedSource(highResolutionClockSeed);
 }
 BENCHMARK(BM_KMeansCommand)

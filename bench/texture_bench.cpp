@@ -10,6 +10,7 @@
 
 #include "analysis/core/texture/roi_geometry.h"
 #include "analysis/tests/texture/texture_test_image.h"
+#include "bench/first_run.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ void BM_AllFamilies(benchmark::State& state) {
     const AnalysisOptions options =
         optionsFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<FeatureRecord> out;
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         out = analyse(context, options);
         benchmark::DoNotOptimize(out.data());
-    }
+    });
     state.counters["records"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_AllFamilies)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/first_run.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
 #include "volume/core/files/bmf_volume.h"
@@ -81,7 +82,7 @@ AnalysisFixture& analysisFixture() {
 void BM_AllFamilies256(benchmark::State& state) {
     AnalysisFixture& f = analysisFixture();
     const bool oneThread = state.range(0) == 1;
-    for (auto _ : state) {
+    bench::timedRuns(state, [&] {
         std::vector<FeatureRecord> records;
         std::string header;
         auto run = [&] { RunVolumeAnalysis(*f.image, *f.mask, everything(), records, header, {}); };
@@ -92,7 +93,7 @@ void BM_AllFamilies256(benchmark::State& state) {
         else
             run();
         benchmark::DoNotOptimize(records.data());
-    }
+    });
     state.counters["threads"] = oneThread ? 1.0 : static_cast<double>(parallelThreadCount());
 }
 BENCHMARK(BM_AllFamilies256)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

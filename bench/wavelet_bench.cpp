@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/core/texture/wavelets.h"
+#include "bench/first_run.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ const BenchImage& image() {
 void BM_WaveletFeaturesShared(benchmark::State& state) {
     const TextureContext c = image().context();
     AnalysisOptions o;
-    for (auto _ : state) benchmark::DoNotOptimize(computeWaveletFeatures(c, o));
+    bench::timedRuns(state, [&] { benchmark::DoNotOptimize(computeWaveletFeatures(c, o)); });
 }
 BENCHMARK(BM_WaveletFeaturesShared)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +62,7 @@ BENCHMARK(BM_WaveletFeaturesPerRoi)->Unit(benchmark::kMillisecond);
 void BM_WaveletMap(benchmark::State& state) {
     const TextureContext c = image().context();
     AnalysisOptions o;
-    for (auto _ : state) benchmark::DoNotOptimize(computeWaveletMap(c, o));
+    bench::timedRuns(state, [&] { benchmark::DoNotOptimize(computeWaveletMap(c, o)); });
 }
 BENCHMARK(BM_WaveletMap)->Unit(benchmark::kMillisecond);
 

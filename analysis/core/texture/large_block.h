@@ -1,55 +1,94 @@
-// An allocator for the large work arrays of the wavelet decomposition (tens
-// to hundreds of megabytes): blocks of 2 MB and more are aligned to 2 MB and
-// offered to the kernel as huge pages, so that touching them the first time
-// costs a few page faults instead of one per 4 KB page. Smaller blocks come
-// from the ordinary heap.
+// The large work arrays of the wavelet decomposition (tens to hundreds of
+// megabytes), whose every element the decomposition writes before it reads
+// one. Their pages are plain 4 KB pages: asking for huge pages made the first
+// touch of a fresh process wait several times as long as the work itself.
+//
+// A new element is left unset, not zeroed: a clearing pass would touch every
+// page from the one thread that makes the array, where the parallel loops that
+// fill it touch them on all threads at once.
+//
+// The largest block freed is kept for the next array of the same size: the C
+// library hands blocks this large back to the system, and the next run on an
+// image of the same size would fault every page in again. One block at most
+// stays with the process, no larger than the largest array made so far.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
+#include <mutex>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+namespace large_block {
 
-inline constexpr std::size_t kLargeBlockAlignment = std::size_t{1} << 21;
+inline constexpr std::size_t kKeptBlockMinimum = std::size_t{4} << 20;
+
+struct KeptBlock {
+    std::mutex lock;
+    void* block = nullptr;
+    std::size_t bytes = 0;
+};
+
+inline KeptBlock& keptBlock() {
+    // Never destroyed: arrays may be freed by the destructors of other statics.
+    static KeptBlock* kept = new KeptBlock;
+    return *kept;
+}
+
+inline void* allocate(std::size_t bytes) {
+    KeptBlock& kept = keptBlock();
+    {
+        const std::lock_guard guard(kept.lock);
+        if (kept.block != nullptr && kept.bytes == bytes) return std::exchange(kept.block, nullptr);
+    }
+    return ::operator new(bytes);
+}
+
+inline void release(void* block, std::size_t bytes) {
+    if (bytes >= kKeptBlockMinimum) {
+        KeptBlock& kept = keptBlock();
+        const std::lock_guard guard(kept.lock);
+        if (kept.block == nullptr || kept.bytes <= bytes) {
+            std::swap(block, kept.block);
+            std::swap(bytes, kept.bytes);
+        }
+    }
+    if (block != nullptr) ::operator delete(block);
+}
+
+}  // namespace large_block
 
 template <class T>
-struct LargeBlockAllocator {
+struct UnsetElementAllocator {
+    static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= alignof(std::max_align_t),
+                  "a kept block may come back as an array of another plain type");
     using value_type = T;
 
-    LargeBlockAllocator() = default;
+    UnsetElementAllocator() = default;
     template <class U>
-    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    UnsetElementAllocator(const UnsetElementAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kLargeBlockAlignment) return static_cast<T*>(::operator new(bytes));
-        const std::size_t rounded =
-            (bytes + kLargeBlockAlignment - 1) / kLargeBlockAlignment * kLargeBlockAlignment;
-        void* block = std::aligned_alloc(kLargeBlockAlignment, rounded);
-        if (!block) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(block, rounded, MADV_HUGEPAGE);  // a hint; refusal changes nothing
-#endif
-        return static_cast<T*>(block);
+        return static_cast<T*>(large_block::allocate(n * sizeof(T)));
     }
+    void deallocate(T* block, std::size_t n) { large_block::release(block, n * sizeof(T)); }
 
-    void deallocate(T* block, std::size_t n) {
-        if (n * sizeof(T) < kLargeBlockAlignment)
-            ::operator delete(block);
-        else
-            std::free(block);
+    template <class U>
+    void construct(U* element) {
+        ::new (static_cast<void*>(element)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* element, Arguments&&... arguments) {
+        ::new (static_cast<void*>(element)) U(std::forward<Arguments>(arguments)...);
     }
 
     template <class U>
-    bool operator==(const LargeBlockAllocator<U>&) const {
+    bool operator==(const UnsetElementAllocator<U>&) const {
         return true;
     }
 };
 
 template <class T>
-using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+using LargeVector = std::vector<T, UnsetElementAllocator<T>>;

@@ -116,6 +116,25 @@ TEST(WaveletMap, HoldsThePyramidOfTheWholeImage) {
     }
 }
 
+TEST(WaveletMap, ARunInTheArraysOfAnotherImageEqualsTheRunBefore) {
+    // Large enough for the pyramid's block to be kept for the next run of
+    // that size, with whatever the last image left in it.
+    constexpr int32_t kSide = 1024;
+    std::vector<uint16_t> other(kSide * kSide), image(kSide * kSide);
+    for (size_t i = 0; i < image.size(); ++i) {
+        other[i] = static_cast<uint16_t>(i % 251);
+        image[i] = static_cast<uint16_t>(i * 7 % 13);
+    }
+    const auto mapOf = [](const std::vector<uint16_t>& samples) {
+        return computeWaveletMap(contextOf(samples.data(), nullptr, kSide, kSide, 8),
+                                 waveletOptions(8, 0));
+    };
+    const WaveletPyramid before = mapOf(image);
+    mapOf(other);
+    const WaveletPyramid after = mapOf(image);
+    EXPECT_TRUE(after.values == before.values);
+}
+
 TEST(WaveletEnergies, VerticalStripesGiveEnergyInLowAndHorizontalDetailOnly) {
     // Columns alternate 10, 20: rows give L = 15, H = -5; columns keep them,
     // so LL = 15, HL = -5, LH = HH = 0 everywhere. D = 32: one scale.

@@ -8,15 +8,12 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "platform/textformat.h"
 #include "statistics/core/linear/column_statistics.h"
 #include "statistics/core/linear/singular_scatter.h"
 #include "statistics/core/reports/report_header.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -25,7 +22,6 @@ namespace {
 constexpr int kStride = kMaxSamples + 8;
 constexpr size_t kMatrixSize = size_t{kMaxSamples + 1} * kStride;
 constexpr int kLinkedStride = 2 * kMaxSamples + 8;  // labels 0..3999
-constexpr int kMaxPairs = kMaxSamples * (kMaxSamples - 1) / 2;
 // A member list holds up to every sample and the 0 that ends it.
 constexpr int kMemberStride = kMaxSamples + 1;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -37,40 +33,25 @@ constexpr int kDoublesPerLine = 8;  // of a 64-byte cache line
 // the bound stays below the computed value, however often it is carried on.
 constexpr double kBoundFactor = 1.0 - 0x1p-24;
 
-// A large zeroed array on huge pages where the system offers them. The
-// merging touches one entry in each of up to two thousand rows per link, and
-// with ordinary pages each of those costs a page-table walk.
+// A large zeroed array, made once per process. calloc takes blocks of this
+// size fresh from the system, already zero, so the pages are first touched by
+// the run that uses them rather than by a clearing pass beforehand.
 template <class T>
 class LargeArray {
+    static_assert(std::is_arithmetic_v<T>, "calloc's zero bytes must be the zero value");
+
   public:
-    explicit LargeArray(size_t count) {
-        constexpr size_t kHugePage = size_t{2} << 20;
-        const size_t bytes = (count * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-        data_ = static_cast<T*>(std::aligned_alloc(kHugePage, bytes));
+    explicit LargeArray(size_t count) : data_(static_cast<T*>(std::calloc(count, sizeof(T)))) {
         if (data_ == nullptr) throw std::bad_alloc();
-#ifdef __linux__
-        madvise(data_, bytes, MADV_HUGEPAGE);  // a hint: without it all still works
-#endif
-        std::fill(data_, data_ + count, T{});
     }
-    ~LargeArray() {
-        std::free(data_);
-    }
+    ~LargeArray() { std::free(data_); }
     LargeArray(const LargeArray&) = delete;
     LargeArray& operator=(const LargeArray&) = delete;
 
-    T* data() {
-        return data_;
-    }
-    const T* data() const {
-        return data_;
-    }
-    T& operator[](size_t i) {
-        return data_[i];
-    }
-    const T& operator[](size_t i) const {
-        return data_[i];
-    }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
 
   private:
     T* data_;
@@ -126,8 +107,6 @@ struct ClusteringStorage {
     LargeArray<double> linked{size_t{kMaxSamples + 1} * kLinkedStride};
     // Average linkage: list s holds the samples of cluster N + s and a 0.
     LargeArray<uint16_t> members{size_t{kMaxLinks} * kMemberStride};
-    LargeArray<double> distanceVector{kMaxPairs + 1};
-    LargeArray<double> copheneticVector{kMaxPairs + 1};
 
     int sampleCount = 0;
     // Per slot.
@@ -712,8 +691,8 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
     // The cophenetic height of samples i and j is the height of the link that
     // first holds both. Walking up from sample i, each link on the way adds
     // its other child's samples at its height; those samples are one range of
-    // the tree's leaf order, so row i of the condensed vector is written in
-    // one place, whatever the shape of the tree.
+    // the tree's leaf order, so the heights of row i take one walk, whatever
+    // the shape of the tree.
     const int labels = 2 * n - 1;
     std::vector<int> parent(static_cast<size_t>(labels) + 1, 0);
     for (int s = 1; s <= n - 1; ++s)
@@ -745,14 +724,11 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
         }
     }
 
-    double* cophenetic = st.copheneticVector.data();
-    double* distance = st.distanceVector.data();
+    // Both passes take the pairs in condensed order, (1, 2), (1, 3), ...,
+    // (2, 3), ...: the distances along the rows of D, the heights of row i
+    // walked afresh in each pass, which costs less than keeping them.
     std::vector<double> heights(static_cast<size_t>(n) + 1);  // of row i, by sample
-    for (int i = 1; i <= n - 1; ++i) {
-        // Pair (i, j) sits at base + j.
-        const int base = condensedPairIndex(i, i + 1, n) - i - 1;
-        const double* row = st.distanceRow(i);
-        for (int j = i + 1; j <= n; ++j) distance[base + j] = row[j];
+    auto rowHeights = [&](int i) {
         for (int label = i; label != labels;) {
             const int s = parent[static_cast<size_t>(label)];
             const MergePair& pair = tree.MergeList[s];
@@ -762,27 +738,33 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
                 heights[static_cast<size_t>(leaves[static_cast<size_t>(leaf)])] = height;
             label = n + s;
         }
-        std::copy(heights.begin() + i + 1, heights.begin() + n + 1, cophenetic + base + i + 1);
-    }
-
+    };
     const int pairs = n * (n - 1) / 2;
     double meanY = 0.0;
     double meanT = 0.0;
-    for (int k = 1; k <= pairs; ++k) {
-        meanY += distance[k];
-        meanT += cophenetic[k];
+    for (int i = 1; i <= n - 1; ++i) {
+        rowHeights(i);
+        const double* row = st.distanceRow(i);
+        for (int j = i + 1; j <= n; ++j) {
+            meanY += row[j];
+            meanT += heights[static_cast<size_t>(j)];
+        }
     }
     meanY /= pairs;
     meanT /= pairs;
     double yt = 0.0;
     double yy = 0.0;
     double tt = 0.0;
-    for (int k = 1; k <= pairs; ++k) {
-        const double y = distance[k] - meanY;
-        const double t = cophenetic[k] - meanT;
-        yt += y * t;
-        yy += y * y;
-        tt += t * t;
+    for (int i = 1; i <= n - 1; ++i) {
+        rowHeights(i);
+        const double* row = st.distanceRow(i);
+        for (int j = i + 1; j <= n; ++j) {
+            const double y = row[j] - meanY;
+            const double t = heights[static_cast<size_t>(j)] - meanT;
+            yt += y * t;
+            yy += y * y;
+            tt += t * t;
+        }
     }
     const double denominator = std::sqrt(yy * tt);
     // No spread on either side (two samples, equal distances): no correlation to speak of.
