@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/files.h"
+#include "platform/shell.h"
 
 extern "C" {
 #include <uemf.h>
@@ -39,16 +40,11 @@ class Scratch {
   public:
     Scratch() {
         // A TMPDIR that is gone or not writable does not stop the save.
-        std::error_code ec;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-        for (const std::filesystem::path& base :
-             {ec ? std::filesystem::path("/tmp") : temporary, std::filesystem::path("/tmp")}) {
-            std::string pattern = (base / "vantu-metafile-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) != nullptr) {
-                folder_ = pattern;
+        for (const std::string& base : {temporaryFolder(), std::string("/tmp/")})
+            if (std::optional<std::string> folder = createPrivateFolder(base, "vantu-metafile-")) {
+                folder_ = *folder;
                 return;
             }
-        }
     }
     ~Scratch() {
         std::error_code ec;
@@ -57,7 +53,7 @@ class Scratch {
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     bool ready() const { return !folder_.empty(); }
-    std::string file() const { return folder_ + "/picture"; }
+    std::string file() const { return folder_ + "picture"; }
 
   private:
     std::string folder_;

@@ -315,15 +315,13 @@ TEST_F(ReportWindowSelectionTest, HandOverWritesInAFreshPrivateFolder) {
     _Report->ReportRefreshTabs();
     const std::string notes = dir.write("notes.txt", "notes");
     fs::create_symlink(notes, temporaryFolder + "temp.sel");
-    auto oldHandOver = [this](const std::string& name, bool withResult) {
-        fs::create_directory(temporaryFolder + name);
-        temp.write("with blank/" + name + "/temp.sel", "old");
-        if (withResult) temp.write("with blank/" + name + "/result.kme", "r62's");
-        fs::last_write_time(temporaryFolder + name,
-                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto age = [](const fs::path& folder) {
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
     };
-    oldHandOver("vantu-r62-stale1", false);
-    oldHandOver("vantu-r62-stale2", true);
+    // Named like a hand-over's, but not made by this process: never cleaned.
+    fs::create_directory(temporaryFolder + "vantu-r62-stale1");
+    temp.write("with blank/vantu-r62-stale1/temp.sel", "old");
+    age(temporaryFolder + "vantu-r62-stale1");
     handOver();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, program());
@@ -333,14 +331,24 @@ TEST_F(ReportWindowSelectionTest, HandOverWritesInAFreshPrivateFolder) {
     EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
     EXPECT_EQ(featuresOf(readFile(path)), (std::vector<std::string>{"a"}));
     EXPECT_EQ(readFile(notes), "notes");
-    EXPECT_FALSE(fs::exists(temporaryFolder + "vantu-r62-stale1"));
-    EXPECT_FALSE(fs::exists(temporaryFolder + "vantu-r62-stale2/temp.sel"));
-    EXPECT_EQ(temp.read("with blank/vantu-r62-stale2/result.kme"), "r62's");
 
     handOver();
     ASSERT_EQ(started.size(), 2u);
-    EXPECT_NE(fs::path(started[1].argument).parent_path(), path.parent_path());
+    const fs::path second = started[1].argument;
+    EXPECT_NE(second.parent_path(), path.parent_path());
     EXPECT_TRUE(fs::exists(path));  // r62 may not have read it yet
+
+    // Once old, this process's own hand-overs lose their file, and their
+    // folder when nothing else is in it.
+    std::ofstream(second.parent_path() / "result.kme") << "r62's";
+    age(path.parent_path());
+    age(second.parent_path());
+    handOver();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_FALSE(fs::exists(path.parent_path()));
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(readFile(second.parent_path() / "result.kme"), "r62's");
+    EXPECT_EQ(temp.read("with blank/vantu-r62-stale1/temp.sel"), "old");
 }
 
 TEST_F(ReportWindowSelectionTest, WhenR62CannotStartTheFileOpensWithItsProgram) {

@@ -1,6 +1,5 @@
 #include "analysis/core/reports/selection_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,42 +263,54 @@ R62HandOver r62HandOver(std::string_view programFolder, std::string_view handOve
 
 namespace {
 
-// A folder keeps anything else the user saved in it (r62's dialogs may
-// start there): only the hand-over file goes, and the folder when empty.
-void removeStaleHandOverFolders(const std::string& temporaryFolder) {
-    const int parent = ::open(temporaryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return;
-    DIR* dir = ::fdopendir(parent);
-    if (dir == nullptr) {
-        ::close(parent);
-        return;
-    }
-    const std::time_t staleBefore = std::time(nullptr) - kStaleHandOverSeconds;
-    const std::string handOverFile(kHandOverFileName);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(platform::kHandOverFolderPrefix) ||
-            name.size() != platform::kHandOverFolderPrefix.size() + 6)
-            continue;
-        struct stat info {};
-        if (::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime > staleBefore)
-            continue;
-        const int folder =
-            ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder < 0) continue;
-        ::unlinkat(folder, handOverFile.c_str(), 0);
+// A hand-over folder this process made, known by its identity, not its name:
+// a folder of the same name put there since is not ours to clean.
+struct MadeFolder {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+};
+
+std::vector<MadeFolder>& madeFolders() {
+    static std::vector<MadeFolder> folders;
+    return folders;
+}
+
+// Whether the folder is done with: r62 read its file as it started. The file
+// goes, and the folder when nothing else is in it; anything r62 or the user
+// saved there stays (r62's dialogs may start there).
+bool cleanedStale(const MadeFolder& made, std::time_t staleBefore) {
+    const int folder = ::open(made.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return true;  // gone: nothing left to clean
+    struct stat info {};
+    const bool ours =
+        ::fstat(folder, &info) == 0 && info.st_dev == made.device && info.st_ino == made.inode;
+    if (ours && info.st_mtime > staleBefore) {
         ::close(folder);
-        ::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+        return false;
     }
-    ::closedir(dir);
+    const std::string handOverFile(kHandOverFileName);
+    struct stat file {};
+    if (ours && ::fstatat(folder, handOverFile.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(file.st_mode))
+        ::unlinkat(folder, handOverFile.c_str(), 0);
+    ::close(folder);
+    if (ours) ::rmdir(made.path.c_str());  // refused while anything else is in it
+    return true;
 }
 
 }  // namespace
 
 std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder) {
-    removeStaleHandOverFolders(temporaryFolder);
-    return platform::createPrivateFolder(temporaryFolder, platform::kHandOverFolderPrefix);
+    const std::time_t staleBefore = std::time(nullptr) - kStaleHandOverSeconds;
+    std::erase_if(madeFolders(),
+                  [&](const MadeFolder& made) { return cleanedStale(made, staleBefore); });
+    std::optional<std::string> folder =
+        platform::createPrivateFolder(temporaryFolder, platform::kHandOverFolderPrefix);
+    struct stat info {};
+    if (folder && ::stat(folder->c_str(), &info) == 0)
+        madeFolders().push_back({*folder, info.st_dev, info.st_ino});
+    return folder;
 }
 
 std::string r62RefusalText(const SelectionFile& file) {

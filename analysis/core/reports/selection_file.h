@@ -133,9 +133,9 @@ R62HandOver r62HandOver(std::string_view programFolder, std::string_view handOve
 // The folder one hand-over's file is written in: made afresh under the
 // temporary folder, private to the user, so that no one else can have put a
 // link or a file under its name (ends in '/'); nothing when it cannot be
-// made. Folders of this user's earlier hand-overs older than
-// kStaleHandOverSeconds lose their file, and go when nothing else is in them:
-// r62 read that file as it started.
+// made. The folders this process made for earlier hand-overs, once untouched
+// for kStaleHandOverSeconds, lose their file and go when nothing else is in
+// them: r62 read that file as it started.
 std::optional<std::string> makeHandOverFolder(const std::string& temporaryFolder);
 inline constexpr int kStaleHandOverSeconds = 600;
 
