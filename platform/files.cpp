@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 
@@ -104,21 +102,11 @@ std::string tempPrefixFor(const std::string& name) {
     return "." + name.substr(0, kNameRoom - 17) + digest + std::string(kTempMarker);
 }
 
-std::string randomPart() {
+// Nothing when the kernel gives no randomness (only kernels before 3.17).
+std::optional<std::string> randomPart() {
     unsigned char bytes[kRandomLength];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        // Without the kernel's randomness the name is only harder to guess;
-        // O_EXCL still keeps the save from writing into anything planted.
-        static std::atomic<uint64_t> counter{0};
-        uint64_t seed =
-            static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            ++counter;
-        for (unsigned char& byte : bytes) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            byte = static_cast<unsigned char>(seed >> 56);
-        }
-    }
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return std::nullopt;
     std::string text(kRandomLength, '0');
     for (size_t k = 0; k < kRandomLength; ++k)
         text[k] = kRandomLetters[bytes[k] % kRandomLetters.size()];
@@ -234,7 +222,9 @@ std::optional<std::string> createTemporary(const PathParts& target, mode_t mode,
     const std::string start =
         target.folder + tempPrefixFor(target.name) + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = start + randomPart();
+        const std::optional<std::string> random = randomPart();
+        if (!random) return std::nullopt;
+        std::string temp = start + *random;
         fd = ::open(temp.c_str(), kFlags, mode);
         if (fd >= 0) return temp;
         if (errno != EEXIST) return std::nullopt;
@@ -291,6 +281,26 @@ bool writeWholeFileAtomically(const std::string& path, std::string_view content)
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temp->c_str(), target->c_str()) != 0) ok = false;
     if (!ok) ::unlink(temp->c_str());
+    return ok;
+}
+
+bool writeNewFile(const std::string& path, std::string_view content, std::error_code& ec) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    errno = 0;
+    bool ok = writeAll(fd, content);
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(path.c_str());  // made above, by this call
+        ec.assign(error, std::generic_category());
+    }
     return ok;
 }
 

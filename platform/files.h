@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -40,6 +41,11 @@ size_t byteOrderMarkLength(std::string_view text);
 // longer runs) are removed first; nothing else in the folder is touched.
 // Returns false (and leaves any old file untouched) on any failure.
 bool writeWholeFileAtomically(const std::string& path, std::string_view content);
+
+// Writes `content` to a new file at `path` (0600), never over anything that
+// is there already, a link included (then `ec` is file_exists). A failed
+// write leaves no file behind.
+bool writeNewFile(const std::string& path, std::string_view content, std::error_code& ec);
 
 // Whether the user may write the file at `path` (following links as a save
 // does: false through a link the save refuses); true when there is none,

@@ -38,13 +38,12 @@ int16_t rounded16(double v) {
 // link or a file; the bytes then reach `path` the way every file is saved.
 class Scratch {
   public:
+    static constexpr std::string_view kPrefix = "vantu-metafile-";
     Scratch() {
         // A TMPDIR that is gone or not writable does not stop the save.
-        for (const std::string& base : {temporaryFolder(), std::string("/tmp/")})
-            if (std::optional<std::string> folder = createPrivateFolder(base, "vantu-metafile-")) {
-                folder_ = *folder;
-                return;
-            }
+        std::optional<std::string> folder = createPrivateFolder(temporaryFolder(), kPrefix);
+        if (!folder && temporaryFolder() != "/tmp/") folder = createPrivateFolder("/tmp/", kPrefix);
+        if (folder) folder_ = *folder;
     }
     ~Scratch() {
         std::error_code ec;

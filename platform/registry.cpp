@@ -393,32 +393,6 @@ RegistryKeys loadStore() {
     return loadStoreChecked().salvage.keys;
 }
 
-// Writes text to a new file at path, never over an existing one.
-bool writeNewFile(const std::string& path, std::string_view text, std::error_code& ec) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        ec.assign(errno, std::generic_category());
-        return false;
-    }
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ec.assign(written < 0 ? errno : EIO, std::generic_category());
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    if (::close(fd) != 0) {
-        ec.assign(errno, std::generic_category());
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Before a damaged store is replaced, what it held is kept beside it under a
 // name no earlier copy has (".bad", ".bad.1", ...): a second damaged store
 // must not take the place of the first, whose values may be the ones missed.

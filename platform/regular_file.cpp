@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace platform {
 
 int openRegularFile(const std::string& path, uint64_t* size) {
@@ -30,6 +32,14 @@ int openRegularFile(const std::string& path, uint64_t* size) {
     }
     if (size) *size = static_cast<uint64_t>(info.st_size);
     return fd;
+}
+
+bool readFileStart(const std::string& path, std::span<uint8_t> out) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return false;
+    const int64_t got = readAt(fd, 0, out.data(), out.size());
+    ::close(fd);
+    return got == static_cast<int64_t>(out.size());
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -16,5 +17,9 @@ namespace platform {
 // is no regular file (errno EISDIR for a folder, EINVAL for anything else);
 // the open itself never waits.
 int openRegularFile(const std::string& path, uint64_t* size = nullptr);
+
+// The first out.size() bytes of the regular file at `path` (a signature, a
+// header); false when it cannot be opened that way or is shorter.
+bool readFileStart(const std::string& path, std::span<uint8_t> out);
 
 }  // namespace platform

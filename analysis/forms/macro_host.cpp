@@ -13,7 +13,6 @@
 #include "analysis/forms/report_window.h"
 #include "platform/dialogs.h"
 #include "platform/out_of_memory.h"
-#include "platform/profile.h"
 #include "platform/qt/qt_dialogs.h"
 #include "workspace/core/formats/image_writers.h"
 #include "workspace/forms/open_dispatch.h"
@@ -177,15 +176,7 @@ void VantuMacroHost::closeMap() {
 }
 
 bool VantuMacroHost::loadOptions(const std::string& path) {
-    platform::IniFile file;
-    if (!file.load(path)) {
-        const std::string damage = file.damage();
-        platform::showError("Cannot read the options file\r\n" + path +
-                            (damage.empty() ? "" : "\r\n" + damage));
-        return false;
-    }
-    if (UpperRooms* rooms = window_->rooms()) rooms->loadOptions(file);
-    return true;
+    return window_->loadOptionsFile(path);
 }
 
 void VantuMacroHost::beep() {

@@ -819,15 +819,19 @@ void Tvantu::SaveSettingsAndQuit() {
 void Tvantu::Loadoptions1Click() {
     state.IgnoreMouse = 1;
     auto answer = platform::showFileDialog(optionsFileRequest(platform::FileDialogKind::Open));
-    if (!answer.accepted) return;
+    if (answer.accepted) loadOptionsFile(answer.path);
+}
+
+bool Tvantu::loadOptionsFile(const std::string& path) {
     platform::IniFile file;
-    if (!file.load(answer.path)) {
+    if (!file.load(path)) {
         const std::string damage = file.damage();
-        platform::showError("Cannot read the options file\r\n" + answer.path +
+        platform::showError("Cannot read the options file\r\n" + path +
                             (damage.empty() ? "" : "\r\n" + damage));
-        return;
+        return false;
     }
     if (rooms_) rooms_->loadOptions(file);
+    return true;
 }
 
 void Tvantu::Saveoptions1Click() {

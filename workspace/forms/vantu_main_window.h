@@ -71,6 +71,9 @@ class Tvantu : public QMainWindow, public WorkspaceView {
     void ExitClick();
     void SaveSettingsAndQuit();
     void Loadoptions1Click();
+    // Reads an options file into the rooms' settings; a file that cannot be
+    // read is reported (with the line a NUL byte damaged) and changes nothing.
+    bool loadOptionsFile(const std::string& path);
     void Saveoptions1Click();
     void Contents1Click();
     void AboutClick();

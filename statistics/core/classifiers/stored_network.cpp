@@ -325,7 +325,6 @@ bool StoredNetworkReader::readKind(StoredKindStatus& status, StoredNetworkKind& 
     if (nulLine_) return fail(nulByteMessage(fileName_, *nulLine_));
     const std::string_view extension =
         fileName_.size() >= 3 ? std::string_view(fileName_).substr(fileName_.size() - 3) : "";
-    status = StoredKindStatus::Known;
     if (extension == "nda") {
         kind = StoredNetworkKind::Nda;
         return true;

@@ -20,6 +20,14 @@ namespace {
 
 constexpr uint64_t kFileHeaderBytes = 14;
 constexpr uint64_t kCoreHeaderBytes = 12;
+// The info headers of every version after the core one, all read alike.
+constexpr uint32_t kInfoHeaderSizes[] = {40, 52, 56, 108, 124};
+// The two OS/2 headers: bitmaps, though not ones this reader decodes.
+constexpr uint32_t kOs2HeaderSizes[] = {16, 64};
+
+bool listed(std::span<const uint32_t> sizes, uint32_t size) {
+    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
 
 // Compression field of the info header.
 constexpr uint32_t kRgb = 0;
@@ -112,8 +120,7 @@ BmpStatus readLayout(std::span<const uint8_t> d, uint64_t size, size_t maxPixels
         height = readU16(d, 20);
         bpp = readU16(d, 24);
         paletteEntryBytes = 3;
-    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-               headerSize == 124) {
+    } else if (listed(kInfoHeaderSizes, static_cast<uint32_t>(headerSize))) {
         width = static_cast<int32_t>(readU32(d, 18));
         height = static_cast<int32_t>(readU32(d, 22));
         bpp = readU16(d, 28);
@@ -530,11 +537,9 @@ BmpStatus decodeBmp(std::span<const uint8_t> data, RgbImage& out) {
 
 bool hasBitmapSignature(std::span<const uint8_t> head) {
     if (head.size() < kFileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M') return false;
-    // The core, OS/2 and info headers of every version.
-    constexpr uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
     const uint32_t headerSize = readU32(head, kFileHeaderBytes);
-    return std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), headerSize) !=
-           std::end(kHeaderSizes);
+    return headerSize == kCoreHeaderBytes || listed(kInfoHeaderSizes, headerSize) ||
+           listed(kOs2HeaderSizes, headerSize);
 }
 
 BmpStatus readBmpFile(const std::string& path, RgbImage& out) {

@@ -1,11 +1,8 @@
 #include "workspace/core/formats/declared_size.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 
-#include "platform/files.h"
 #include "platform/regular_file.h"
 #include "workspace/core/formats/byte_codec.h"
 #include "workspace/core/formats/dicom_reader.h"
@@ -21,11 +18,7 @@ int64_t little(const std::array<uint8_t, 26>& b, size_t at, size_t bytes) {
 
 std::optional<DeclaredSize> bitmapSize(const std::string& path) {
     std::array<uint8_t, 26> b{};
-    const int fd = platform::openRegularFile(path);
-    if (fd < 0) return std::nullopt;
-    const int64_t got = platform::readAt(fd, 0, b.data(), b.size());
-    ::close(fd);
-    if (got != static_cast<int64_t>(b.size()) || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+    if (!platform::readFileStart(path, b) || b[0] != 'B' || b[1] != 'M') return std::nullopt;
     // The 12-byte core header keeps 16-bit sizes; every later header 32-bit ones.
     if (little(b, 14, 4) == 12) return DeclaredSize{little(b, 18, 2), little(b, 20, 2)};
     return DeclaredSize{little(b, 18, 4), std::llabs(little(b, 22, 4))};

@@ -491,10 +491,19 @@ bool pixelDataFits(const DicomSource& file, const DicomState& state) {
 
 }  // namespace
 
+namespace {
+
+// "DICM" after the 128-byte preamble that a DICOM file may start with.
+bool hasPreamble(DicomSource& file) {
+    char magic[4];
+    return file.read(kMagicOffset, magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
+}
+
+}  // namespace
+
 int ReadDicomHeader(DicomSource& file, DicomState& state) {
     state = DicomState{};
-    char magic[4];
-    const bool preamble = file.read(kMagicOffset, magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
+    const bool preamble = hasPreamble(file);
     HeaderWalk walk(file, state, preamble ? kMagicOffset + 4 : 0);
     WalkEnd end = walk.run();
     if (end == WalkEnd::Lost) {
@@ -510,8 +519,7 @@ int ReadDicomHeader(DicomSource& file, DicomState& state) {
 }
 
 bool hasDicomSignature(DicomSource& file) {
-    char magic[4];
-    if (file.read(kMagicOffset, magic, 4) && std::memcmp(magic, "DICM", 4) == 0) return true;
+    if (hasPreamble(file)) return true;
     uint8_t first[2];
     if (!file.read(0, first, 2)) return false;
     const uint16_t group = readLittleEndian16(first);

@@ -1,12 +1,9 @@
 #include "workspace/core/formats/format_signature.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "platform/files.h"
 #include "platform/regular_file.h"
 #include "workspace/core/formats/bmp_reader.h"
 #include "workspace/core/formats/dicom_reader.h"
@@ -17,11 +14,7 @@ namespace {
 
 bool bitmapSignature(const std::string& path) {
     std::array<uint8_t, 18> head{};
-    const int fd = platform::openRegularFile(path);
-    if (fd < 0) return false;
-    const int64_t got = platform::readAt(fd, 0, head.data(), head.size());
-    ::close(fd);
-    return got == static_cast<int64_t>(head.size()) && hasBitmapSignature(head);
+    return platform::readFileStart(path, head) && hasBitmapSignature(head);
 }
 
 }  // namespace
