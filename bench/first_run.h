@@ -6,8 +6,11 @@
 // timedRuns times the first run of the body in the process on the wall clock,
 // inside the benchmark's own loop, and puts it on the benchmark as the counter
 // first_ms: a process told to run one iteration reports that same cold run as
-// its time. Only the first benchmark a process runs can carry the counter, so
-// give each hot path its own process (--benchmark_filter=<one benchmark>).
+// its time. The counter belongs to the first benchmark in the process that
+// calls timedRuns. A benchmark run before it that does not call timedRuns
+// leaves the counter to it but warms the thread pool, the heap and the caches
+// first, so its first_ms is no cold run any more: give each hot path its own
+// process (--benchmark_filter=<one benchmark>).
 // Within one benchmark Google Benchmark starts every run at one iteration and
 // grows the count; a later run with one iteration belongs to another benchmark
 // (or to a repetition, which then goes without the counter).
@@ -16,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <type_traits>
 
 namespace bench {
 
@@ -24,7 +26,7 @@ namespace detail {
 
 struct FirstRun {
     bool taken = false;
-    const void* owner = nullptr;  // the body that took it, while its benchmark runs
+    bool carrying = false;  // while the benchmark that took it runs
     double milliseconds = 0;
 };
 
@@ -33,23 +35,18 @@ inline FirstRun& firstRun() {
     return run;
 }
 
-// One address per body type: every benchmark function has its own lambda.
-template <class Body>
-inline constexpr char kBodyTag = 0;
-
 }  // namespace detail
 
 template <class Body>
 void timedRuns(benchmark::State& state, Body&& body) {
     detail::FirstRun& first = detail::firstRun();
-    const void* tag = &detail::kBodyTag<std::decay_t<Body>>;
     bool timeThisOne = false;
     if (!first.taken) {
         first.taken = true;
-        first.owner = tag;
+        first.carrying = true;
         timeThisOne = true;
-    } else if (first.owner != tag || state.max_iterations == 1) {
-        first.owner = nullptr;
+    } else if (state.max_iterations == 1) {
+        first.carrying = false;
     }
     for (auto _ : state) {
         if (!timeThisOne) {
@@ -63,7 +60,7 @@ void timedRuns(benchmark::State& state, Body&& body) {
                 .count();
         timeThisOne = false;
     }
-    if (first.owner == tag) state.counters["first_ms"] = first.milliseconds;
+    if (first.carrying) state.counters["first_ms"] = first.milliseconds;
 }
 
 }  // namespace bench

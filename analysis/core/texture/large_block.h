@@ -40,7 +40,10 @@ inline void* allocate(std::size_t bytes) {
     KeptBlock& kept = keptBlock();
     {
         const std::lock_guard guard(kept.lock);
-        if (kept.block != nullptr && kept.bytes == bytes) return std::exchange(kept.block, nullptr);
+        if (kept.block != nullptr && kept.bytes == bytes) {
+            kept.bytes = 0;
+            return std::exchange(kept.block, nullptr);
+        }
     }
     return ::operator new(bytes);
 }
@@ -49,12 +52,13 @@ inline void release(void* block, std::size_t bytes) {
     if (bytes >= kKeptBlockMinimum) {
         KeptBlock& kept = keptBlock();
         const std::lock_guard guard(kept.lock);
-        if (kept.block == nullptr || kept.bytes <= bytes) {
+        // An empty keeper has 0 bytes, so it always takes the block.
+        if (bytes >= kept.bytes) {
             std::swap(block, kept.block);
             std::swap(bytes, kept.bytes);
         }
     }
-    if (block != nullptr) ::operator delete(block);
+    ::operator delete(block);
 }
 
 }  // namespace large_block
@@ -75,13 +79,11 @@ struct UnsetElementAllocator {
     }
     void deallocate(T* block, std::size_t n) { large_block::release(block, n * sizeof(T)); }
 
+    // Only the element made without a value is left unset; one made from a
+    // value goes to std::construct_at through allocator_traits.
     template <class U>
     void construct(U* element) {
         ::new (static_cast<void*>(element)) U;
-    }
-    template <class U, class... Arguments>
-    void construct(U* element, Arguments&&... arguments) {
-        ::new (static_cast<void*>(element)) U(std::forward<Arguments>(arguments)...);
     }
 
     template <class U>
@@ -91,4 +93,4 @@ struct UnsetElementAllocator {
 };
 
 template <class T>
-using LargeVector = std::vector<T, UnsetElementAllocator<T>>;
+using UnsetVector = std::vector<T, UnsetElementAllocator<T>>;

@@ -32,9 +32,9 @@ size_t idx(int32_t x, int32_t y, int32_t stride) {
 }
 
 // The levels of every pixel under one mapping.
-LargeVector<uint16_t> levelPlane(const TextureContext& context, const LevelMapping& mapping) {
+UnsetVector<uint16_t> levelPlane(const TextureContext& context, const LevelMapping& mapping) {
     const size_t count = static_cast<size_t>(context.width) * static_cast<size_t>(context.height);
-    LargeVector<uint16_t> plane(count);
+    UnsetVector<uint16_t> plane(count);
     const LevelTable table(mapping, uint32_t{1} << usableBitDepth(context.BitDepth));
     for (size_t i = 0; i < count; ++i) plane[i] = table[context.samples[i]];
     return plane;
@@ -289,7 +289,7 @@ WaveletFeatures computeWaveletFeatures(const TextureContext& context, const Anal
                 sameMapping(mappings[static_cast<size_t>(q)], mappings[static_cast<size_t>(r)]))
                 group = static_cast<uint16_t>(group | (1u << q));
         done = static_cast<uint16_t>(done | group);
-        const LargeVector<uint16_t> levels = levelPlane(context, mappings[static_cast<size_t>(r)]);
+        const UnsetVector<uint16_t> levels = levelPlane(context, mappings[static_cast<size_t>(r)]);
         WaveletPyramid pyramid =
             waveletWorkingImage(levels.data(), context.width, context.height, d);
         std::array<std::array<double, kWaveletRecordCount>, kRoiCount> part{};
@@ -342,7 +342,7 @@ WaveletPyramid computeWaveletMap(const TextureContext& context, const AnalysisOp
         mapping.limits = normalisationLimits(histogram, options.Do_normal, context.BitDepth,
                                              context.ImageMin, context.ImageMax);
     }
-    const LargeVector<uint16_t> levels = levelPlane(context, mapping);
+    const UnsetVector<uint16_t> levels = levelPlane(context, mapping);
     WaveletPyramid pyramid = waveletWorkingImage(levels.data(), context.width, context.height, d);
     decomposeWavelet(pyramid);
     return pyramid;

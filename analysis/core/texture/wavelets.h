@@ -43,7 +43,7 @@ std::string waveletRecordName(int index);
 struct WaveletPyramid {
     int32_t size = 0;
     int scales = 0;  // scales decomposed
-    LargeVector<double> values;
+    UnsetVector<double> values;
 
     double at(int32_t x, int32_t y) const {
         return values[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];

@@ -33,9 +33,9 @@ constexpr int kDoublesPerLine = 8;  // of a 64-byte cache line
 // the bound stays below the computed value, however often it is carried on.
 constexpr double kBoundFactor = 1.0 - 0x1p-24;
 
-// A large zeroed array, made once per process. calloc takes blocks of this
-// size fresh from the system, already zero, so the pages are first touched by
-// the run that uses them rather than by a clearing pass beforehand.
+// A large zeroed array, made once per process. calloc usually takes blocks of
+// this size fresh from the system, already zero, so the pages are first
+// touched by the run that uses them rather than by a clearing pass beforehand.
 template <class T>
 class LargeArray {
     static_assert(std::is_arithmetic_v<T>, "calloc's zero bytes must be the zero value");
