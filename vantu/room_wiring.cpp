@@ -29,11 +29,7 @@ class VantuRooms final : public UpperRooms {
     void runAnalysis() override {
         AnalysisMode = kMode2D;
         _Progress->exec();
-        if (NthReportDocument(0)) {
-            _Report->ReportRefreshTabs();
-            _Report->showInFront();
-            checkViewItem("Report");
-        }
+        if (NthReportDocument(0)) _Report->showInFront();
         if (MapListAt(0)) {
             _ImageView->show();
             checkViewItem("Image View");

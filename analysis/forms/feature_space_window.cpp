@@ -1,7 +1,6 @@
 #include "analysis/forms/feature_space_window.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +11,9 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_dialog_requests.h"
-#include "platform/files.h"
 #include "platform/metafile.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/save_image.h"
 
 namespace {
 
@@ -230,12 +229,7 @@ void TFFSpace::Button1Click() {
     if (!answer.accepted) return;
     bool saved = false;
     if (answer.filterIndex == 3) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        saved = buffer.open(QIODevice::WriteOnly) && picture_.save(&buffer, "BMP") &&
-                platform::writeWholeFileAtomically(
-                    answer.path,
-                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        saved = platform::saveImageAtomically(picture_, answer.path, "BMP");
     } else {
         const int width = std::max(1, picture_.width()), height = std::max(1, picture_.height());
         platform::Metafile metafile(answer.filterIndex == 2 ? platform::MetafileKind::Windows

@@ -463,10 +463,13 @@ bool TReport::eventFilter(QObject* watched, QEvent* event) {
 // --- Class names -------------------------------------------------------------
 
 void TReport::showInFront() {
+    ReportRefreshTabs();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+    if (_vantu)
+        if (QAction* item = _vantu->action("Report")) item->setChecked(true);
 }
 
 void TReport::ListView1ColumnClick(int column) {

@@ -42,8 +42,9 @@ class TReport : public QWidget {
     // one and shows its document. Whoever adds or deletes documents while the
     // window shows one calls it: the list keeps no pointer to a deleted one.
     void ReportRefreshTabs();
-    // After a run added tabs: shown where the user sees it, since a minimised
-    // or covered report window would collect new tabs nobody notices.
+    // After a run added tabs: the tabs rebuilt and the window shown where the
+    // user sees it, since a minimised or covered report window would collect
+    // new tabs nobody notices; the main window's Report item ticked with it.
     void showInFront();
     // The tab selection changed: show the document of the selected tab.
     void TabControl1Change();

@@ -1,13 +1,12 @@
 #include "statistics/forms/diagram_window.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "platform/files.h"
+#include "platform/qt/save_image.h"
 #include "platform/qt/window_placement.h"
 #include "statistics/core/r62_shell.h"
 #include "statistics/forms/save_with_replace.h"
@@ -26,12 +25,7 @@ bool saveDiagramBitmap(const QImage& picture, const std::string& filter) {
     request.filter = filter;
     request.defaultExtension = ".bmp";
     const SaveOutcome outcome = saveWithReplace(request, [&](const std::string& path) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        return picture.save(&buffer, "BMP") &&
-               platform::writeWholeFileAtomically(
-                   path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return platform::saveImageAtomically(picture, path, "BMP");
     });
     if (outcome != SaveOutcome::Saved) return false;
     r62Diagram().DiagramSaved = 1;

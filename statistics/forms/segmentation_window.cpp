@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -27,6 +26,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/busy_run.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/save_image.h"
 #include "statistics/core/r62_shell.h"
 #include "statistics/core/random_source.h"
 #include "statistics/core/segmentation/segmentation_report.h"
@@ -56,12 +56,7 @@ std::vector<uint8_t> bgrBytes(const QImage& picture) {
 }
 
 bool writeBmp(const QImage& image, const std::string& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return false;
-    return platform::writeWholeFileAtomically(
-        path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return platform::saveImageAtomically(image.convertToFormat(QImage::Format_RGB888), path, "BMP");
 }
 
 platform::FileDialogRequest bitmapSaveRequest() {

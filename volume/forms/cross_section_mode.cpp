@@ -61,21 +61,21 @@ bool TVoiEditor::takeBackCrossSection() {
     // Another image loaded in the main window meanwhile is not a slice of
     // this volume: it never reaches the VOIs.
     if (!section || !mask_ || !_vantu) return false;
-    const std::optional<int64_t> changed = ::takeBackCrossSection(*section, _vantu->state, *mask_);
+    return writeBackCrossSection(*section);
+}
+
+void TVoiEditor::syncCrossSection() {
+    if (crossSectionPending_ || !crossSection_ || !mask_ || !_vantu) return;
+    writeBackCrossSection(*crossSection_);
+}
+
+bool TVoiEditor::writeBackCrossSection(const CrossSection& section) {
+    const std::optional<int64_t> changed = ::takeBackCrossSection(section, _vantu->state, *mask_);
     if (!changed) return false;
     markRoisKept(_vantu->state);
     // Only a real edit takes a place in the undo ring.
     maskChanged(*changed > 0);
     return true;
-}
-
-void TVoiEditor::syncCrossSection() {
-    if (crossSectionPending_ || !crossSection_ || !mask_ || !_vantu) return;
-    const std::optional<int64_t> changed =
-        ::takeBackCrossSection(*crossSection_, _vantu->state, *mask_);
-    if (!changed) return;
-    markRoisKept(_vantu->state);
-    if (*changed > 0) maskChanged(true);
 }
 
 void TVoiEditor::changeEvent(QEvent* event) {

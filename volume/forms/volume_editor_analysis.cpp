@@ -1,7 +1,6 @@
 // The editor's 3D analysis: its options and the run.
 #include "volume/forms/volume_editor_window.h"
 
-#include <QAction>
 #include <algorithm>
 
 #include "analysis/core/reports/report_document.h"
@@ -11,7 +10,6 @@
 #include "platform/dialogs.h"
 #include "platform/qt/dialog_owner.h"
 #include "volume/forms/analysis_3d_options_dialog.h"
-#include "workspace/forms/vantu_main_window.h"
 #include "workspace/forms/vantu_windows.h"
 
 void TVoiEditor::analysisOptionsClick() {
@@ -23,20 +21,14 @@ void TVoiEditor::runAnalysisClick() {
         platform::showError(kCannotStart3DMessage);
         return;
     }
-    std::array<int64_t, kVoiCount> counts{};
-    Volume3DCountVoxels(*mask_, counts);
-    // Sixteen empty columns would be a report of nothing.
-    if (std::all_of(counts.begin(), counts.end(), [](int64_t n) { return n == 0; })) {
+    // Sixteen empty columns would be a report of nothing. The panels' counts
+    // follow every change of the mask, so the mask need not be scanned again.
+    if (std::all_of(counts_.begin(), counts_.end(), [](int64_t n) { return n == 0; })) {
         platform::showError(kNoVoiDrawnMessage);
         return;
     }
     if (_Progress == nullptr) return;
     AnalysisMode = kMode3D;
     platform::execOwnedBy(_Progress, this);
-    if (NthReportDocument(0) != nullptr && _Report != nullptr) {
-        _Report->ReportRefreshTabs();
-        _Report->showInFront();
-        if (_vantu)
-            if (QAction* item = _vantu->action("Report")) item->setChecked(true);
-    }
+    if (NthReportDocument(0) != nullptr && _Report != nullptr) _Report->showInFront();
 }

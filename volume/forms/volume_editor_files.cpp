@@ -82,15 +82,11 @@ bool TVoiEditor::mayEndProgram() {
 void TVoiEditor::loadImageClick() {
     // Both questions come before the load dialog: a volume chosen and then
     // refused would be a choice made for nothing.
-    if (!mayDropVois(VoiDrop::VolumeLoad) || !mayReplaceWorkspaceRois()) {
-        LoadButton->setChecked(false);
-        return;
-    }
+    if (!mayDropVois(VoiDrop::VolumeLoad) || !mayReplaceWorkspaceRois()) return;
     platform::FileDialogRequest request = platform::fileDialogRequest(
         platform::FileDialogKind::Open, "Load 3D data", kVolumeLoadFilter, ".bmp");
     request.multiSelect = true;
     const platform::FileDialogResult answer = platform::showFileDialog(request);
-    LoadButton->setChecked(false);
     if (!answer.accepted) return;
     std::vector<std::string> paths = answer.paths;
     if (paths.empty()) paths.push_back(answer.path);

@@ -70,20 +70,25 @@ QCursor fillCursor() {
     return QCursor(pixmap, 4, 22);
 }
 
+// The editor's tool buttons: all of one size, and all but Load stay down
+// while their tool or mode is in force.
+QToolButton* toolButton(QBoxLayout* into, const char* name, const char* hint, const char* glyph,
+                        bool checkable = true) {
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setText(glyph);
+    b->setCheckable(checkable);
+    b->setFixedSize(30, 30);
+    into->addWidget(b);
+    return b;
+}
+
 }  // namespace
 
 // The shape tools, Load and the draw modes.
 QBoxLayout* TVoiEditor::buildToolPanel() {
     auto* tools = new QVBoxLayout;
-    auto tool = [&](const char* name, const char* hint, const char* glyph) {
-        auto* b = new QToolButton;
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setText(glyph);
-        b->setFixedSize(30, 30);
-        tools->addWidget(b);
-        return b;
-    };
     const std::array<std::array<const char*, 3>, 10> shapes = {{
         {"EllipsoidButton", "Create elipsoidal ROI", "()"},
         {"CubeButton", "Create cubic ROI", "[]"},
@@ -100,9 +105,8 @@ QBoxLayout* TVoiEditor::buildToolPanel() {
     // takes its place when the shape is done.
     auto* shapeGroup = new QButtonGroup(this);
     for (size_t k = 0; k < shapes.size(); ++k) {
-        shapeButtons[k] = tool(shapes[k][0], shapes[k][1], shapes[k][2]);
+        shapeButtons[k] = toolButton(tools, shapes[k][0], shapes[k][1], shapes[k][2]);
         shapeButtons[k]->setEnabled(false);
-        shapeButtons[k]->setCheckable(true);
         shapeGroup->addButton(shapeButtons[k]);
     }
     EllipsoidButton = shapeButtons[0];
@@ -116,18 +120,16 @@ QBoxLayout* TVoiEditor::buildToolPanel() {
     MoveButton2 = shapeButtons[8];
     CopyButton = shapeButtons[9];
     tools->addSpacing(8);
-    LoadButton = tool("LoadButton", "Load Image", "L");
+    LoadButton = toolButton(tools, "LoadButton", "Load Image", "L", false);
     connect(LoadButton, &QToolButton::clicked, this, [this] { loadImageClick(); });
     tools->addSpacing(8);
-    NonoverlapButton = tool("NonoverlapButton", "Mode: non overlaping ROI", "N");
-    OverlapButton = tool("OverlapButton", "Mode: overlaping ROI", "O");
-    EraseActiveButton = tool("EraseActiveButton", "Mode: erase active ROI", "e");
-    EraseAllButton = tool("EraseAllButton", "Mode: erase all ROIs", "E");
+    NonoverlapButton = toolButton(tools, "NonoverlapButton", "Mode: non overlaping ROI", "N");
+    OverlapButton = toolButton(tools, "OverlapButton", "Mode: overlaping ROI", "O");
+    EraseActiveButton = toolButton(tools, "EraseActiveButton", "Mode: erase active ROI", "e");
+    EraseAllButton = toolButton(tools, "EraseAllButton", "Mode: erase all ROIs", "E");
     auto* modes = new QButtonGroup(this);
-    for (QToolButton* b : {NonoverlapButton, OverlapButton, EraseActiveButton, EraseAllButton}) {
-        b->setCheckable(true);
+    for (QToolButton* b : {NonoverlapButton, OverlapButton, EraseActiveButton, EraseAllButton})
         modes->addButton(b);
-    }
     NonoverlapButton->setChecked(true);
     tools->addStretch(1);
     return tools;
@@ -136,28 +138,18 @@ QBoxLayout* TVoiEditor::buildToolPanel() {
 // The transform buttons, the view panel and the elastic surface's options.
 QBoxLayout* TVoiEditor::buildTransformPanel() {
     auto* right = new QVBoxLayout;
-    auto transform = [&](const char* name, const char* hint, const char* glyph) {
-        auto* b = new QToolButton;
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setText(glyph);
-        b->setCheckable(true);
-        b->setFixedSize(30, 30);
-        right->addWidget(b);
-        return b;
-    };
     // Double-clicking the transform panel's picture opens the transformation window.
     auto* hint = new TransformHint;
     right->addWidget(hint);
-    MoveAllButton = transform("MoveAllButton", "Push or pull all", "Z");
-    TurnAllButton = transform("TurnAllButton", "Turn all", "R");
+    MoveAllButton = toolButton(right, "MoveAllButton", "Push or pull all", "Z");
+    TurnAllButton = toolButton(right, "TurnAllButton", "Turn all", "R");
     transforms_ = new QButtonGroup(this);
     transforms_->addButton(MoveAllButton);
     transforms_->addButton(TurnAllButton);
-    MoveButton = transform("MoveButton", "Move, push or pull", "m");
-    TurnButton = transform("TurnButton", "Turn", "t");
-    InflateButton = transform("InflateButton", "Inflate or deflate", "i");
-    FormButton = transform("FormButton", "Modify shape", "f");
+    MoveButton = toolButton(right, "MoveButton", "Move, push or pull", "m");
+    TurnButton = toolButton(right, "TurnButton", "Turn", "t");
+    InflateButton = toolButton(right, "InflateButton", "Inflate or deflate", "i");
+    FormButton = toolButton(right, "FormButton", "Modify shape", "f");
     for (QToolButton* b : {MoveButton, TurnButton, InflateButton, FormButton}) {
         transforms_->addButton(b);
         b->setEnabled(false);

@@ -249,7 +249,6 @@ void TVoiEditor::closeEvent(QCloseEvent* event) {
     if (_Block) _Block->hide();
     // The main window's "3D Editor" item shows whether the editor is up.
     if (_vantu)
-        for (QAction* item : _vantu->findChildren<QAction*>())
-            if (item->text() == "3D Editor") item->setChecked(false);
+        if (QAction* item = _vantu->action("3D Editor")) item->setChecked(false);
     event->accept();
 }

@@ -228,6 +228,9 @@ class TVoiEditor : public QWidget, public ShapeTransformTarget {
     // Writes a slice the main window still holds into the mask, as its
     // activation would, but leaves it there to go on with.
     void syncCrossSection();
+    // Both ways back of a cross-section: its ROI map written into the mask
+    // (false when the main window no longer shows this volume's slice).
+    bool writeBackCrossSection(const CrossSection& section);
     void enableAfterLoad();
     void sliceToGL(SliceAxis axis, QLineEdit* edit, QSlider* bar, QCheckBox* box);
     void setStatus(const std::string& text);

@@ -220,13 +220,6 @@ bool crossesBox(const std::array<double, 2>& p, const std::array<double, 2>& q,
     return true;
 }
 
-// Whether an upright label's box and a symbol's box overlap.
-bool onSymbol(const PlotItem& value, const PlotItem& symbol) {
-    const LabelBox a = labelBox(value), b = labelBox(symbol);
-    return std::abs(value.x - symbol.x) < a.halfWidth + b.halfWidth &&
-           std::abs(value.y - symbol.y) < a.halfHeight + b.halfHeight;
-}
-
 // Puts an end value beside its own axis end, clear of the labels placed
 // before it, of the other axes' lines and of the class symbols: the low value
 // beside its line a little in from the corner (on the side away from the
@@ -281,7 +274,7 @@ void placeEndValue(PlotItem& value, const AxisLine& line, bool high,
                                                })) &&
                (strict < Symbols ||
                 std::none_of(symbols.begin(), symbols.end(),
-                             [&](const PlotItem& symbol) { return onSymbol(value, symbol); }));
+                             [&](const PlotItem& symbol) { return overlap(value, symbol); }));
     };
     // How much nearer the value is to its own line than to the nearest
     // other: where it is not nearer, a reader takes it for the other's.
