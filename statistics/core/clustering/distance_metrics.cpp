@@ -307,14 +307,23 @@ void forEachRow(int count, const RowJob& rowJob) {
 }
 
 // Copies the upper triangle onto the lower one, block by block for the cache.
+// Each band of columns of the lower triangle is one job, written by it alone.
 void mirrorUpperTriangle(int count, double* out, size_t stride) {
     constexpr int kBlock = 32;
-    for (int ib = 1; ib <= count; ib += kBlock)
-        for (int jb = ib; jb <= count; jb += kBlock)
-            for (int i = ib; i < std::min(ib + kBlock, count + 1); ++i)
-                for (int j = std::max(jb, i + 1); j < std::min(jb + kBlock, count + 1); ++j)
-                    out[static_cast<size_t>(j) * stride + static_cast<size_t>(i)] =
-                        out[static_cast<size_t>(i) * stride + static_cast<size_t>(j)];
+    const size_t bands = static_cast<size_t>((count + kBlock - 1) / kBlock);
+    const size_t grain = count >= kParallelFrom ? 1 : bands;
+    parallelFor(bands, grain, [&](size_t begin, size_t end) {
+        for (size_t band = begin; band < end; ++band) {
+            const int ib = 1 + static_cast<int>(band) * kBlock;
+            const int iEnd = std::min(ib + kBlock, count + 1);
+            for (int jb = ib; jb <= count; jb += kBlock)
+                for (int j = jb; j < std::min(jb + kBlock, count + 1); ++j) {
+                    double* target = out + static_cast<size_t>(j) * stride;
+                    for (int i = ib; i < std::min(iEnd, j); ++i)
+                        target[i] = out[static_cast<size_t>(i) * stride + static_cast<size_t>(j)];
+                }
+        }
+    });
 }
 
 }  // namespace

@@ -21,11 +21,13 @@ namespace {
 // so that rows do not fall on the same cache sets.
 constexpr int kStride = kMaxSamples + 8;
 constexpr size_t kMatrixSize = size_t{kMaxSamples + 1} * kStride;
-constexpr int kLinkedStride = 2 * kMaxSamples + 8;  // labels 0..3999
 // A member list holds up to every sample and the 0 that ends it.
 constexpr int kMemberStride = kMaxSamples + 1;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kDoublesPerLine = 8;  // of a 64-byte cache line
+// A cell that stands in a column (one row each) is asked for this many cells
+// before it is read.
+constexpr int kCellsAhead = 32;
 // Average linkage defers the distance of a new cluster to another while it
 // cannot matter, keeping this fraction of the smaller distance of the two
 // parts as its bound. The computed mean of non-negative distances is within
@@ -80,17 +82,22 @@ struct Sized {
 // The run's fixed storage, allocated once for the whole process.
 //
 // Active clusters live in slots: sample i in slot i, and the cluster made by
-// a link takes over the slot of its first part. Their positions in the
+// a link takes over a slot of its parts (see newSlot). Their positions in the
 // merging order are not slots: a link removes its two parts and appends the
 // new cluster after all others, so the active clusters always stand in
 // ascending label order, and `order` lists their slots that way.
 //
-// Two samples read their distance from D. A cluster made by link s writes
-// its distances to all clusters active at that moment into its slot's row of
-// `linked` (indexed by the other cluster's label) and into column N + s of
-// their rows; the entries stay valid while both live, so every distance is
-// read along a row. Consecutive links write neighbouring columns, which keeps
-// the column writes in the cache.
+// Two samples read their distance from D. Any other pair of active clusters
+// keeps its distance in one cell, row max(slots), column min(slots), of the
+// lower triangle of `lower`: a row holds the distances to the lower slots, a
+// column those to the higher ones. Single and complete linkage take D itself
+// for `lower`: a cell there is a distance of two samples until either slot
+// holds a cluster, and from then on no sample distance is read from it; the
+// cophenetic correlation reads the upper triangle, which stays as it was
+// filled. So the run touches no memory beyond D, whose first touch is the
+// larger part of a first run's cost. Average linkage sums over member lists,
+// which read whole rows of D, and keeps `lower` apart. The cells read down a
+// column (those of higher slots) are asked for ahead of their use.
 //
 // With each row's minimum over the clusters after it (RowMinimum) a step
 // finds the pair that a row-major scan of the whole active matrix would
@@ -102,9 +109,9 @@ struct Sized {
 // bound does not exceed the row's smallest known distance. A distance is
 // summed the same way whenever that happens, so the values are the same.
 struct ClusteringStorage {
-    LargeArray<double> distances{kMatrixSize};  // D
-    // By slot and label.
-    LargeArray<double> linked{size_t{kMaxSamples + 1} * kLinkedStride};
+    LargeArray<double> distances{kMatrixSize};     // D
+    LargeArray<double> averageLower{kMatrixSize};  // `lower` of average linkage
+    double* lower = nullptr;                       // D or averageLower
     // Average linkage: list s holds the samples of cluster N + s and a 0.
     LargeArray<uint16_t> members{size_t{kMaxLinks} * kMemberStride};
 
@@ -145,24 +152,28 @@ struct ClusteringStorage {
     const double* distanceRow(int sample) const {
         return distances.data() + static_cast<size_t>(sample) * kStride;
     }
-    double* linkedRow(int slot) {
-        return linked.data() + static_cast<size_t>(slot) * kLinkedStride;
+    double& cell(int first, int second) {
+        return first > second
+                   ? lower[static_cast<size_t>(first) * kStride + static_cast<size_t>(second)]
+                   : lower[static_cast<size_t>(second) * kStride + static_cast<size_t>(first)];
     }
-    // Keeps the distance of two clusters, one of them made by a link, in both
-    // their rows.
-    void setLinked(int first, int second, double value) {
-        linkedRow(first)[label[static_cast<size_t>(second)]] = value;
-        linkedRow(second)[label[static_cast<size_t>(first)]] = value;
+    // Keeps the distance of two active clusters, one of them made by a link.
+    void setLinked(int first, int second, double value) { cell(first, second) = value; }
+    // Asks for the cell of a pair ahead of its use, where it stands in a column.
+    void askForCell(int first, int second) const {
+        if (first < second && (label[static_cast<size_t>(first)] > sampleCount ||
+                               label[static_cast<size_t>(second)] > sampleCount))
+            __builtin_prefetch(
+                lower + static_cast<size_t>(second) * kStride + static_cast<size_t>(first), 0, 1);
     }
 
-    // The distance of the active clusters in slots `from` and `to`, read along
-    // the row of `from`.
+    // The distance of the active clusters in slots `from` and `to`.
     double distance(int from, int to) const {
-        const size_t f = static_cast<size_t>(from);
-        const int labelTo = label[static_cast<size_t>(to)];
-        if (label[f] <= sampleCount && labelTo <= sampleCount)
-            return distances[f * kStride + static_cast<size_t>(to)];
-        return linked[f * kLinkedStride + static_cast<size_t>(labelTo)];
+        if (label[static_cast<size_t>(from)] <= sampleCount &&
+            label[static_cast<size_t>(to)] <= sampleCount)
+            return distances[static_cast<size_t>(from) * kStride + static_cast<size_t>(to)];
+        return from > to ? lower[static_cast<size_t>(from) * kStride + static_cast<size_t>(to)]
+                         : lower[static_cast<size_t>(to) * kStride + static_cast<size_t>(from)];
     }
 };
 
@@ -185,7 +196,11 @@ void scanRow(ClusteringStorage& st, int position) {
     const int slot = st.order[static_cast<size_t>(position)];
     RowMinimum result{kInfinity, 0, 0, true};
     const int m = static_cast<int>(st.order.size());
+    for (int u = position + 1; u < std::min(m, position + 1 + kCellsAhead); ++u)
+        st.askForCell(slot, st.order[static_cast<size_t>(u)]);
     for (int u = position + 1; u < m; ++u) {
+        if (u + kCellsAhead < m)
+            st.askForCell(slot, st.order[static_cast<size_t>(u + kCellsAhead)]);
         const int other = st.order[static_cast<size_t>(u)];
         const double value = st.distance(slot, other);
         if (deferred(value)) continue;  // above the minimum (see scanRowSumming)
@@ -533,6 +548,7 @@ void buildClusterTree(const DistanceContext& context, int sampleCount, uint8_t l
     st.sampleCount = n;
 
     fillPairDistanceMatrix(context, n, st.distances.data(), kStride);
+    st.lower = linkage == kLinkageAverage ? st.averageLower.data() : st.distances.data();
     bool finite = true;
     for (int i = 1; i <= n && finite && linkage == kLinkageAverage; ++i) {
         const double* row = st.distanceRow(i);
@@ -598,6 +614,12 @@ void buildClusterTree(const DistanceContext& context, int sampleCount, uint8_t l
             }
             break;
         }
+        // Which part's slot the new cluster takes decides how many cells are
+        // read down a column later: under single linkage the higher slot,
+        // under the others the lower one left the fewest, on clustered data
+        // of 2000 samples (a third fewer than the other choice).
+        const int newSlot = linkage == kLinkageSingle ? std::max(rowSlot, columnSlot)
+                                                      : std::min(rowSlot, columnSlot);
         const int firstLabel = st.label[static_cast<size_t>(rowSlot)];
         const int secondLabel = st.label[static_cast<size_t>(columnSlot)];
         tree.MergeList[s] =
@@ -645,15 +667,20 @@ void buildClusterTree(const DistanceContext& context, int sampleCount, uint8_t l
                     st.targets.push_back(static_cast<int>(t));
             }
             averageDistances(st, list, firstCount + secondCount, st.targets, joined);
-            st.memberList[static_cast<size_t>(rowSlot)] = list;
-            st.memberCount[static_cast<size_t>(rowSlot)] = firstCount + secondCount;
+            st.memberList[static_cast<size_t>(newSlot)] = list;
+            st.memberCount[static_cast<size_t>(newSlot)] = firstCount + secondCount;
         }
 
+        const auto askForCells = [&](int q) {
+            st.askForCell(rowSlot, q);
+            st.askForCell(columnSlot, q);
+        };
+        const size_t ahead = kCellsAhead;
+        for (size_t t = 0; t < std::min(others, ahead); ++t) askForCells(st.order[t]);
         // A row keeps its minimum unless it pointed at one of the two parts;
         // the new cluster, last in every row, wins only when strictly smaller.
-        double* newRow = st.linkedRow(rowSlot);
-        const size_t newColumn = static_cast<size_t>(n + s);
         for (size_t t = 0; t < others; ++t) {
+            if (t + ahead < others) askForCells(st.order[t + ahead]);
             const int q = st.order[t];
             const int qLabel = st.label[static_cast<size_t>(q)];
             // Average linkage needs these only where the row holds the parts
@@ -671,13 +698,12 @@ void buildClusterTree(const DistanceContext& context, int sampleCount, uint8_t l
             else if (linkage != kLinkageAverage)
                 joined[t] = std::min(toFirst, toSecond);
             updateRow(st.rowMinimum[static_cast<size_t>(q)], qLabel, rowSlot, firstLabel, toFirst,
-                      columnSlot, secondLabel, toSecond, rowSlot, known(joined[t]));
-            newRow[qLabel] = joined[t];
-            st.linkedRow(q)[newColumn] = joined[t];
+                      columnSlot, secondLabel, toSecond, newSlot, known(joined[t]));
+            st.cell(newSlot, q) = joined[t];
         }
-        st.label[static_cast<size_t>(rowSlot)] = n + s;
-        st.order.push_back(rowSlot);
-        st.rowMinimum[static_cast<size_t>(rowSlot)] = RowMinimum{kInfinity, 0, 0, true};
+        st.label[static_cast<size_t>(newSlot)] = n + s;
+        st.order.push_back(newSlot);
+        st.rowMinimum[static_cast<size_t>(newSlot)] = RowMinimum{kInfinity, 0, 0, true};
     }
 
     InconsistencyCoefficients(tree);
@@ -724,9 +750,11 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
         }
     }
 
-    // Both passes take the pairs in condensed order, (1, 2), (1, 3), ...,
-    // (2, 3), ...: the distances along the rows of D, the heights of row i
-    // walked afresh in each pass, which costs less than keeping them.
+    // The mean height needs no pass over the pairs: link s is the height of
+    // |A| |B| pairs, A and B its parts. The mean distance is one pass over
+    // the rows of D, and the products another, which walks the heights of
+    // row i from the tree. Each row's sums run in independent lanes, so that
+    // additions need not wait for each other.
     std::vector<double> heights(static_cast<size_t>(n) + 1);  // of row i, by sample
     auto rowHeights = [&](int i) {
         for (int label = i; label != labels;) {
@@ -739,35 +767,72 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
             label = n + s;
         }
     };
-    const int pairs = n * (n - 1) / 2;
-    double meanY = 0.0;
+    const double pairs = 0.5 * n * (n - 1);
     double meanT = 0.0;
-    for (int i = 1; i <= n - 1; ++i) {
-        rowHeights(i);
-        const double* row = st.distanceRow(i);
-        for (int j = i + 1; j <= n; ++j) {
-            meanY += row[j];
-            meanT += heights[static_cast<size_t>(j)];
-        }
+    double lowestHeight = kInfinity;
+    double highestHeight = -kInfinity;
+    for (int s = 1; s <= n - 1; ++s) {
+        const MergePair& pair = tree.MergeList[s];
+        const double sizeA = last[static_cast<size_t>(pair.a)] - first[static_cast<size_t>(pair.a)];
+        const double sizeB = last[static_cast<size_t>(pair.b)] - first[static_cast<size_t>(pair.b)];
+        meanT += tree.LinkHeights[s] * (sizeA * sizeB);
+        lowestHeight = std::min(lowestHeight, tree.LinkHeights[s]);
+        highestHeight = std::max(highestHeight, tree.LinkHeights[s]);
     }
-    meanY /= pairs;
     meanT /= pairs;
+    double sumY = 0.0;
+    double lowestDistance = kInfinity;
+    double highestDistance = -kInfinity;
+    for (int i = 1; i <= n - 1; ++i) {
+        const double* row = st.distanceRow(i);
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        int j = i + 1;
+        for (; j + 3 <= n; j += 4) {
+            a += row[j];
+            b += row[j + 1];
+            c += row[j + 2];
+            d += row[j + 3];
+        }
+        for (; j <= n; ++j) a += row[j];
+        sumY += (a + b) + (c + d);
+        const auto [low, high] = std::minmax_element(row + i + 1, row + n + 1);
+        lowestDistance = std::min(lowestDistance, *low);
+        highestDistance = std::max(highestDistance, *high);
+    }
+    // No spread on either side (two samples, equal distances): no correlation
+    // to speak of, whatever the rounding of the means.
+    if (!(lowestDistance < highestDistance) || !(lowestHeight < highestHeight)) return 0.0;
+    const double meanY = sumY / pairs;
     double yt = 0.0;
     double yy = 0.0;
     double tt = 0.0;
     for (int i = 1; i <= n - 1; ++i) {
         rowHeights(i);
         const double* row = st.distanceRow(i);
-        for (int j = i + 1; j <= n; ++j) {
-            const double y = row[j] - meanY;
-            const double t = heights[static_cast<size_t>(j)] - meanT;
-            yt += y * t;
-            yy += y * y;
-            tt += t * t;
+        const double* h = heights.data();
+        double ytA = 0.0, ytB = 0.0, yyA = 0.0, yyB = 0.0, ttA = 0.0, ttB = 0.0;
+        int j = i + 1;
+        for (; j + 1 <= n; j += 2) {
+            const double y0 = row[j] - meanY, t0 = h[j] - meanT;
+            const double y1 = row[j + 1] - meanY, t1 = h[j + 1] - meanT;
+            ytA += y0 * t0;
+            ytB += y1 * t1;
+            yyA += y0 * y0;
+            yyB += y1 * y1;
+            ttA += t0 * t0;
+            ttB += t1 * t1;
         }
+        if (j <= n) {
+            const double y0 = row[j] - meanY, t0 = h[j] - meanT;
+            ytA += y0 * t0;
+            yyA += y0 * y0;
+            ttA += t0 * t0;
+        }
+        yt += ytA + ytB;
+        yy += yyA + yyB;
+        tt += ttA + ttB;
     }
     const double denominator = std::sqrt(yy * tt);
-    // No spread on either side (two samples, equal distances): no correlation to speak of.
     if (!(denominator > 0.0)) return 0.0;
     return yt / denominator;
 }

@@ -147,6 +147,19 @@ TEST(R62HierarchicalClustering, TwoSamplesGiveADefinedReport) {
     EXPECT_EQ(lines[5], "0.000000 [Link No. 0]");
 }
 
+TEST(R62HierarchicalClustering, EqualDistancesHaveNoCopheneticCorrelation) {
+    // Corners of a simplex at City Block distance 0.2 from each other: the
+    // means of distances and heights round away from 0.2, which must not
+    // leave a correlation of rounding errors.
+    std::vector<std::vector<double>> corners;
+    for (int i = 0; i < 12; ++i) {
+        corners.emplace_back(12, 0.0);
+        corners.back()[static_cast<size_t>(i)] = 0.1;
+    }
+    for (uint8_t linkage : {kLinkageSingle, kLinkageComplete, kLinkageAverage})
+        EXPECT_EQ(cluster(corners, linkage, kMetricCityBlock).tree->copheneticCorrelation, 0.0);
+}
+
 TEST(R62HierarchicalClustering, CutLabelsNumberTheRootsInOrder) {
     const Clustered c = cluster(kLine, kLinkageSingle);
     // k = 2: roots 4, 6.
