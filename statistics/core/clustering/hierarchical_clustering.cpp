@@ -10,6 +10,7 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/parallel.h"
 #include "platform/textformat.h"
 #include "statistics/core/linear/column_statistics.h"
 #include "statistics/core/linear/singular_scatter.h"
@@ -753,19 +754,26 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
     // The mean height needs no pass over the pairs: link s is the height of
     // |A| |B| pairs, A and B its parts. The mean distance is one pass over
     // the rows of D, and the products another, which walks the heights of
-    // row i from the tree. Each row's sums run in independent lanes, so that
-    // additions need not wait for each other.
-    std::vector<double> heights(static_cast<size_t>(n) + 1);  // of row i, by sample
-    auto rowHeights = [&](int i) {
+    // row i from the tree. Rows are shared out among threads; each row's sums
+    // run in independent lanes, and the rows' sums are added in row order,
+    // so the result does not depend on the thread count.
+    const auto rowHeights = [&](int i, double* heights) {  // by sample
         for (int label = i; label != labels;) {
             const int s = parent[static_cast<size_t>(label)];
             const MergePair& pair = tree.MergeList[s];
             const size_t other = static_cast<size_t>(pair.a == label ? pair.b : pair.a);
             const double height = tree.LinkHeights[s];
             for (int leaf = first[other]; leaf < last[other]; ++leaf)
-                heights[static_cast<size_t>(leaves[static_cast<size_t>(leaf)])] = height;
+                heights[leaves[static_cast<size_t>(leaf)]] = height;
             label = n + s;
         }
+    };
+    const auto forEachRowOfD = [n](const auto& rowJob) {
+        const size_t rows = static_cast<size_t>(n - 1);
+        parallelFor(rows, n >= 256 ? 8 : rows, [&](size_t begin, size_t end) {
+            std::vector<double> heights(static_cast<size_t>(n) + 1);
+            for (size_t r = begin; r < end; ++r) rowJob(static_cast<int>(r) + 1, heights.data());
+        });
     };
     const double pairs = 0.5 * n * (n - 1);
     double meanT = 0.0;
@@ -780,10 +788,9 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
         highestHeight = std::max(highestHeight, tree.LinkHeights[s]);
     }
     meanT /= pairs;
-    double sumY = 0.0;
-    double lowestDistance = kInfinity;
-    double highestDistance = -kInfinity;
-    for (int i = 1; i <= n - 1; ++i) {
+    // Per row: the sum of its distances and their range, then the products.
+    std::vector<std::array<double, 3>> rowSums(static_cast<size_t>(n));
+    forEachRowOfD([&](int i, double*) {
         const double* row = st.distanceRow(i);
         double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
         int j = i + 1;
@@ -794,22 +801,25 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
             d += row[j + 3];
         }
         for (; j <= n; ++j) a += row[j];
-        sumY += (a + b) + (c + d);
         const auto [low, high] = std::minmax_element(row + i + 1, row + n + 1);
-        lowestDistance = std::min(lowestDistance, *low);
-        highestDistance = std::max(highestDistance, *high);
+        rowSums[static_cast<size_t>(i)] = {(a + b) + (c + d), *low, *high};
+    });
+    double sumY = 0.0;
+    double lowestDistance = kInfinity;
+    double highestDistance = -kInfinity;
+    for (int i = 1; i <= n - 1; ++i) {
+        const auto& [sum, low, high] = rowSums[static_cast<size_t>(i)];
+        sumY += sum;
+        lowestDistance = std::min(lowestDistance, low);
+        highestDistance = std::max(highestDistance, high);
     }
     // No spread on either side (two samples, equal distances): no correlation
     // to speak of, whatever the rounding of the means.
     if (!(lowestDistance < highestDistance) || !(lowestHeight < highestHeight)) return 0.0;
     const double meanY = sumY / pairs;
-    double yt = 0.0;
-    double yy = 0.0;
-    double tt = 0.0;
-    for (int i = 1; i <= n - 1; ++i) {
-        rowHeights(i);
+    forEachRowOfD([&](int i, double* h) {
+        rowHeights(i, h);
         const double* row = st.distanceRow(i);
-        const double* h = heights.data();
         double ytA = 0.0, ytB = 0.0, yyA = 0.0, yyB = 0.0, ttA = 0.0, ttB = 0.0;
         int j = i + 1;
         for (; j + 1 <= n; j += 2) {
@@ -828,9 +838,15 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
             yyA += y0 * y0;
             ttA += t0 * t0;
         }
-        yt += ytA + ytB;
-        yy += yyA + yyB;
-        tt += ttA + ttB;
+        rowSums[static_cast<size_t>(i)] = {ytA + ytB, yyA + yyB, ttA + ttB};
+    });
+    double yt = 0.0;
+    double yy = 0.0;
+    double tt = 0.0;
+    for (int i = 1; i <= n - 1; ++i) {
+        yt += rowSums[static_cast<size_t>(i)][0];
+        yy += rowSums[static_cast<size_t>(i)][1];
+        tt += rowSums[static_cast<size_t>(i)][2];
     }
     const double denominator = std::sqrt(yy * tt);
     if (!(denominator > 0.0)) return 0.0;
