@@ -293,35 +293,20 @@ void fillRowBaseline(const MetricTables& t, const FeatureColumns& x, const doubl
     fillRowWith<Lanes4>(t, x, sample, i, count, out);
 }
 
-// Runs rowJob(i) for i = 1 .. count - 1 on the shared pool; rows are handed
-// out a few at a time because their lengths differ. Each row is written by
-// one job alone, so the thread that takes it changes nothing.
-template <class RowJob>
-void forEachRow(int count, const RowJob& rowJob) {
+// Runs bandJob(first, last) for the rows of 1 .. count - 1 in bands of
+// kBandRows on the shared pool; bands are handed out one at a time because
+// their rows' lengths differ. Each band's cells are written by its job alone,
+// so the thread that takes it changes nothing.
+constexpr int kBandRows = 32;
+template <class BandJob>
+void forEachBand(int count, const BandJob& bandJob) {
     if (count < 2) return;
-    const size_t rows = static_cast<size_t>(count - 1);
-    const size_t grain = count >= kParallelFrom ? 4 : rows;
-    parallelFor(rows, grain, [&](size_t begin, size_t end) {
-        for (size_t r = begin; r < end; ++r) rowJob(static_cast<int>(r) + 1);
-    });
-}
-
-// Copies the upper triangle onto the lower one, block by block for the cache.
-// Each band of columns of the lower triangle is one job, written by it alone.
-void mirrorUpperTriangle(int count, double* out, size_t stride) {
-    constexpr int kBlock = 32;
-    const size_t bands = static_cast<size_t>((count + kBlock - 1) / kBlock);
+    const size_t bands = static_cast<size_t>((count - 1 + kBandRows - 1) / kBandRows);
     const size_t grain = count >= kParallelFrom ? 1 : bands;
     parallelFor(bands, grain, [&](size_t begin, size_t end) {
         for (size_t band = begin; band < end; ++band) {
-            const int ib = 1 + static_cast<int>(band) * kBlock;
-            const int iEnd = std::min(ib + kBlock, count + 1);
-            for (int jb = ib; jb <= count; jb += kBlock)
-                for (int j = jb; j < std::min(jb + kBlock, count + 1); ++j) {
-                    double* target = out + static_cast<size_t>(j) * stride;
-                    for (int i = ib; i < std::min(iEnd, j); ++i)
-                        target[i] = out[static_cast<size_t>(i) * stride + static_cast<size_t>(j)];
-                }
+            const int first = 1 + static_cast<int>(band) * kBandRows;
+            bandJob(first, std::min(first + kBandRows - 1, count - 1));
         }
     });
 }
@@ -355,13 +340,20 @@ void fillPairDistanceMatrix(const DistanceContext& context, int sampleCount, dou
     thread_local std::vector<double> columnStorage;
     const FeatureColumns columns(x, sampleCount, n, columnStorage);
     const auto fillRow = __builtin_cpu_supports("avx2") ? fillRowAvx2 : fillRowBaseline;
-    const auto rowJob = [&](int i) {
-        double sample[kMaxFeatures + 1] = {};
-        for (int k = 1; k <= n; ++k) sample[k] = x[i][k];
-        fillRow(tables, columns, sample, i, sampleCount, out + static_cast<size_t>(i) * stride);
-    };
-    forEachRow(sampleCount, rowJob);
-    mirrorUpperTriangle(sampleCount, out, stride);
+    // A band's rows are copied onto the lower triangle (the band's columns)
+    // right after they are computed, while they are still in the cache.
+    forEachBand(sampleCount, [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            double sample[kMaxFeatures + 1] = {};
+            for (int k = 1; k <= n; ++k) sample[k] = x[i][k];
+            fillRow(tables, columns, sample, i, sampleCount, out + static_cast<size_t>(i) * stride);
+        }
+        for (int j = first + 1; j <= sampleCount; ++j) {
+            double* target = out + static_cast<size_t>(j) * stride;
+            for (int i = first; i <= std::min(last, j - 1); ++i)
+                target[i] = out[static_cast<size_t>(i) * stride + static_cast<size_t>(j)];
+        }
+    });
     for (int i = 1; i <= sampleCount; ++i)
         out[static_cast<size_t>(i) * stride + static_cast<size_t>(i)] =
             PairDistances(i, i, context);
