@@ -197,8 +197,6 @@ void scanRow(ClusteringStorage& st, int position) {
     const int slot = st.order[static_cast<size_t>(position)];
     RowMinimum result{kInfinity, 0, 0, true};
     const int m = static_cast<int>(st.order.size());
-    for (int u = position + 1; u < std::min(m, position + 1 + kCellsAhead); ++u)
-        st.askForCell(slot, st.order[static_cast<size_t>(u)]);
     for (int u = position + 1; u < m; ++u) {
         if (u + kCellsAhead < m)
             st.askForCell(slot, st.order[static_cast<size_t>(u + kCellsAhead)]);
@@ -677,7 +675,6 @@ void buildClusterTree(const DistanceContext& context, int sampleCount, uint8_t l
             st.askForCell(columnSlot, q);
         };
         const size_t ahead = kCellsAhead;
-        for (size_t t = 0; t < std::min(others, ahead); ++t) askForCells(st.order[t]);
         // A row keeps its minimum unless it pointed at one of the two parts;
         // the new cluster, last in every row, wins only when strictly smaller.
         for (size_t t = 0; t < others; ++t) {
@@ -820,25 +817,21 @@ double CopheneticCorrelation(const ClusterTree& tree, const DistanceContext& /*c
     forEachRowOfD([&](int i, double* h) {
         rowHeights(i, h);
         const double* row = st.distanceRow(i);
-        double ytA = 0.0, ytB = 0.0, yyA = 0.0, yyB = 0.0, ttA = 0.0, ttB = 0.0;
+        struct Products {
+            double yt = 0.0, yy = 0.0, tt = 0.0;
+            void add(double y, double t) {
+                yt += y * t;
+                yy += y * y;
+                tt += t * t;
+            }
+        } even, odd;
         int j = i + 1;
         for (; j + 1 <= n; j += 2) {
-            const double y0 = row[j] - meanY, t0 = h[j] - meanT;
-            const double y1 = row[j + 1] - meanY, t1 = h[j + 1] - meanT;
-            ytA += y0 * t0;
-            ytB += y1 * t1;
-            yyA += y0 * y0;
-            yyB += y1 * y1;
-            ttA += t0 * t0;
-            ttB += t1 * t1;
+            even.add(row[j] - meanY, h[j] - meanT);
+            odd.add(row[j + 1] - meanY, h[j + 1] - meanT);
         }
-        if (j <= n) {
-            const double y0 = row[j] - meanY, t0 = h[j] - meanT;
-            ytA += y0 * t0;
-            yyA += y0 * y0;
-            ttA += t0 * t0;
-        }
-        rowSums[static_cast<size_t>(i)] = {ytA + ytB, yyA + yyB, ttA + ttB};
+        if (j <= n) even.add(row[j] - meanY, h[j] - meanT);
+        rowSums[static_cast<size_t>(i)] = {even.yt + odd.yt, even.yy + odd.yy, even.tt + odd.tt};
     });
     double yt = 0.0;
     double yy = 0.0;
